@@ -1,0 +1,144 @@
+// Public interface of the embedded SQL Server dialect engine.
+//
+// A Session is one connection to one database file: its temporary tables, the variables of the
+// running batch, SCOPE_IDENTITY(), @@ROWCOUNT, @@TRANCOUNT, the login name and the clock. Several
+// sessions (in one process or in several) may use one file at once.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+// A SQL Server message: an error (severity >= 11), an informational message (severity <= 10)
+// or the text of a PRINT (number 0, severity 0).
+struct Message {
+    int number = 0;
+    int severity = 0;
+    int state = 1;
+    int line = 1;
+    std::string procedure;  // empty outside a stored procedure
+    std::string text;
+
+    bool isError() const { return severity >= 11; }
+};
+
+// Thrown by Session::executeOrThrow and by API misuse; carries the first error of the batch.
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(Message m) : std::runtime_error(m.text), message_(std::move(m)) {}
+    const Message& message() const { return message_; }
+    int number() const { return message_.number; }
+    int severity() const { return message_.severity; }
+
+private:
+    Message message_;
+};
+
+struct Column {
+    std::string name;  // empty for an unnamed expression column
+    TypeInfo type;
+};
+
+struct ResultSet {
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+// "(n rows affected)" of a statement, reported when SET NOCOUNT is OFF.
+struct RowCount {
+    long long rows = 0;
+};
+
+// Everything a batch produced, in the order it was produced.
+struct BatchResult {
+    using Item = std::variant<ResultSet, Message, RowCount>;
+    std::vector<Item> items;
+
+    std::vector<const ResultSet*> resultSets() const;
+    std::vector<const Message*> messages() const;
+    const Message* firstError() const;  // first message of severity >= 11, or nullptr
+    bool hasError() const { return firstError() != nullptr; }
+};
+
+// Source of GETDATE() and friends. Returns local wall-clock time; tests inject their own.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::system_clock::time_point now() const = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override;
+};
+
+// A clock that tests set and move.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(std::chrono::system_clock::time_point t) : now_(t) {}
+    std::chrono::system_clock::time_point now() const override { return now_; }
+    void set(std::chrono::system_clock::time_point t) { now_ = t; }
+    void advance(std::chrono::system_clock::duration d) { now_ += d; }
+
+private:
+    std::chrono::system_clock::time_point now_;
+};
+
+struct SessionOptions {
+    std::string loginName = "sa";       // SUSER_SNAME()
+    std::string hostName;               // HOST_NAME(); empty = this machine's name
+    std::string databaseName;           // DB_NAME(); empty = the file's base name
+    std::shared_ptr<const Clock> clock; // null = SystemClock
+    int busyTimeoutMs = 10000;
+};
+
+class SessionImpl;
+
+class Session {
+public:
+    // Opens (and creates when missing) the database file. ":memory:" gives a private database.
+    explicit Session(const std::string& path, SessionOptions options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs one batch (no GO separators). SQL errors are reported in the result, never thrown.
+    BatchResult execute(std::string_view batch);
+
+    // Runs one batch and throws SqlError with the first error of severity >= 11 after the batch
+    // has stopped, as a SQL Server client call fails.
+    BatchResult executeOrThrow(std::string_view batch);
+
+    void setClock(std::shared_ptr<const Clock> clock);
+    void setLoginName(std::string name);
+
+    // Test hook: the SQLite SQL produced for the statements of the last batch, in order.
+    const std::vector<std::string>& lastTranslation() const;
+
+private:
+    std::unique_ptr<SessionImpl> impl_;
+};
+
+// Splits a script into batches at lines holding only GO (case-insensitive, blanks around allowed).
+// Each batch keeps its first line number in the script (1-based) for error reporting.
+struct ScriptBatch {
+    std::string text;
+    int firstLine = 1;
+};
+std::vector<ScriptBatch> splitBatches(std::string_view script);
+
+// Renders a value as SQL Server tools show it: NUMERIC with its scale ("12.500000"), DATETIME as
+// "2021-12-31 08:00:00.000", BIT as 0/1, GUID in capitals, binary as 0x..., NULL as "NULL".
+std::string renderValue(const Value& v);
+
+}  // namespace tsql

@@ -1,0 +1,110 @@
+// T-SQL types and runtime values of the embedded SQL Server dialect.
+//
+// Storage forms (the same in SQLite columns, bound parameters and Value):
+//   BIT, TINYINT, SMALLINT, INT, BIGINT        -> int64
+//   NUMERIC/DECIMAL(p,s), MONEY, SMALLMONEY    -> double, rounded to the scale on assignment
+//   FLOAT, REAL                                -> double
+//   CHAR/VARCHAR/NCHAR/NVARCHAR/TEXT/NTEXT/SYSNAME -> UTF-8 text
+//   DATETIME      -> text "YYYY-MM-DD HH:MM:SS.fff" (rounded to 1/300 s, shown in ms)
+//   SMALLDATETIME -> text "YYYY-MM-DD HH:MM:00.000"
+//   DATETIME2(n)  -> text "YYYY-MM-DD HH:MM:SS.fffffff" (always 7 fraction digits)
+//   DATE          -> text "YYYY-MM-DD"
+//   TIME(n)       -> text "HH:MM:SS.fffffff"
+//   UNIQUEIDENTIFIER -> text, 36 characters, upper case
+//   BINARY/VARBINARY/IMAGE -> blob
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tsql {
+
+enum class TypeId {
+    Null,  // the type of a bare NULL literal; converts to anything
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    BigInt,
+    Numeric,  // DECIMAL is the same type
+    Money,
+    SmallMoney,
+    Float,
+    Real,
+    Char,
+    VarChar,
+    NChar,
+    NVarChar,
+    Text,
+    NText,
+    Date,
+    Time,
+    DateTime,
+    DateTime2,
+    SmallDateTime,
+    UniqueIdentifier,
+    Binary,
+    VarBinary,
+    Image,
+    SqlVariant,
+};
+
+struct TypeInfo {
+    static constexpr int kMax = -1;  // (MAX) length
+
+    TypeId id = TypeId::Null;
+    int length = 0;     // characters for strings, bytes for binary; kMax for (MAX); 0 = not given
+    int precision = 0;  // NUMERIC precision, fractional digits of TIME/DATETIME2
+    int scale = 0;      // NUMERIC scale
+
+    bool operator==(const TypeInfo&) const = default;
+};
+
+using Blob = std::vector<std::uint8_t>;
+
+class Value {
+public:
+    using Storage = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
+
+    Value() = default;
+    Value(TypeInfo type, Storage data) : type_(type), data_(std::move(data)) {}
+
+    static Value null(TypeInfo type = {}) { return Value(type, std::monostate{}); }
+    static Value integer(std::int64_t v, TypeId id = TypeId::Int) { return Value({id}, v); }
+    static Value floating(double v) { return Value({TypeId::Float}, v); }
+    static Value numeric(double v, int precision, int scale) {
+        return Value({TypeId::Numeric, 0, precision, scale}, v);
+    }
+    static Value text(std::string v, TypeId id = TypeId::NVarChar) {
+        int len = static_cast<int>(v.size());
+        return Value({id, len == 0 ? 1 : len}, std::move(v));
+    }
+    static Value binary(Blob v) {
+        int len = static_cast<int>(v.size());
+        return Value({TypeId::VarBinary, len == 0 ? 1 : len}, std::move(v));
+    }
+
+    const TypeInfo& type() const { return type_; }
+    void setType(TypeInfo t) { type_ = t; }
+    const Storage& data() const { return data_; }
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(data_); }
+    bool isInteger() const { return std::holds_alternative<std::int64_t>(data_); }
+    bool isDouble() const { return std::holds_alternative<double>(data_); }
+    bool isText() const { return std::holds_alternative<std::string>(data_); }
+    bool isBlob() const { return std::holds_alternative<Blob>(data_); }
+
+    std::int64_t asInteger() const { return std::get<std::int64_t>(data_); }
+    double asDouble() const { return std::get<double>(data_); }
+    const std::string& asText() const { return std::get<std::string>(data_); }
+    const Blob& asBlob() const { return std::get<Blob>(data_); }
+
+private:
+    TypeInfo type_;
+    Storage data_;
+};
+
+}  // namespace tsql
