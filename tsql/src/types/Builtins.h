@@ -1,0 +1,42 @@
+// Pure scalar builtin functions (string, math, date, conversion, NEWID, ISNUMERIC, QUOTENAME...).
+// Functions that need the catalog or the session (OBJECT_ID, SCOPE_IDENTITY, ERROR_*, @@ROWCOUNT,
+// aggregates) and CAST/CONVERT/IIF/CASE (they take a type or a condition) belong to the engine.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+struct FunctionContext {
+    std::chrono::system_clock::time_point now;     // local wall-clock time
+    std::chrono::system_clock::time_point utcNow;
+    std::string loginName;
+    std::string hostName;
+    std::string databaseName;
+    // 128 random bits for NEWID(); null = std::random_device.
+    std::function<void(unsigned char (&)[16])> random;
+};
+
+struct BuiltinFunction {
+    std::string_view name;  // upper case, e.g. "DATEADD"
+    int minArgs;
+    int maxArgs;
+    // Static result type from the static argument types.
+    TypeInfo (*resultType)(std::span<const TypeInfo>);
+    // Arguments carry their static T-SQL type. The result carries resultType's type.
+    Value (*eval)(std::span<const Value>, const FunctionContext&);
+    // The first argument is a bare datepart name (DATEADD, DATEDIFF, DATEPART, DATENAME): the
+    // engine passes it as a varchar Value holding the name.
+    bool firstArgIsDatePart = false;
+};
+
+// Case-insensitive lookup; nullptr for an unknown name.
+const BuiltinFunction* findBuiltin(std::string_view name);
+
+}  // namespace tsql

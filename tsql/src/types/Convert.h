@@ -1,0 +1,39 @@
+// Conversion between T-SQL types: CAST/CONVERT, implicit conversion and assignment.
+#pragma once
+
+#include <string_view>
+
+#include "tsql/tsql.h"
+#include "tsql/value.h"
+
+namespace tsql {
+
+// Explicit CAST(v AS target) / CONVERT(target, v, style). style -1 means "no style given".
+// A target without length gets 30 characters (see defaultLengthFor). NULL converts to a NULL of
+// the target type. Throws SqlError with SQL Server's number and text, among them
+// 245 "Conversion failed when converting the nvarchar value '12a' to data type int.",
+// 8114 "Error converting data type nvarchar to numeric.", 241/242 dates, 8115/220/232 overflow,
+// 529 "Explicit conversion from data type x to y is not allowed.", 8169 uniqueidentifier,
+// 281 invalid style.
+Value convertValue(const Value& v, const TypeInfo& target, int style = -1);
+
+// Conversion the engine applies on its own (comparison, arithmetic, function arguments).
+// Throws 206/257 "Operand type clash" / "Implicit conversion ... is not allowed" where SQL Server
+// requires CAST, otherwise as convertValue.
+Value implicitConvert(const Value& v, const TypeInfo& target);
+
+// A value stored into a column of type `col`: numbers rounded to the column's scale, BIT
+// normalised to 0/1, range checked (220, 8115), strings and binary longer than the column fail
+// with 8152 "String or binary data would be truncated." (trailing blanks may be cut silently).
+Value assignToColumn(const Value& v, const TypeInfo& col, std::string_view tableName,
+                     std::string_view columnName);
+
+// A value stored into a variable or parameter: as a column, but a too long string or binary
+// value is cut silently.
+Value assignToVariable(const Value& v, const TypeInfo& type);
+
+// The value's number as a double (integers, numeric, money, float, bit). Throws std::logic_error
+// for a non-numeric storage.
+double numericOf(const Value& v);
+
+}  // namespace tsql

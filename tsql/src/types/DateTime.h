@@ -1,0 +1,128 @@
+// Date and time values: parsing, formatting, arithmetic and the DATETIME quirks.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+// A point in time as days since 1900-01-01 (negative before) and 100 ns ticks within the day.
+struct DateTimeValue {
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
+
+    std::int64_t days = 0;
+    std::int64_t ticks = 0;  // 0 .. kTicksPerDay-1
+
+    bool operator==(const DateTimeValue&) const = default;
+    auto operator<=>(const DateTimeValue&) const = default;
+};
+
+struct CivilDate {
+    int year = 1900;
+    int month = 1;
+    int day = 1;
+};
+
+std::int64_t daysFromCivil(int year, int month, int day);  // days since 1900-01-01
+CivilDate civilFromDays(std::int64_t days);
+bool isValidDate(int year, int month, int day);
+
+// Builds a value from parts; nothing when a part is out of range.
+std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int hour = 0, int minute = 0,
+                                               int second = 0, std::int64_t ticksInSecond = 0);
+
+// Parses a literal as SQL Server accepts it for date/time types: '20211231', '2021-12-31',
+// '2021-12-31 08:00', '2021-12-31T08:00:00.123', '31.12.2021', '12/31/2021', 'Dec 31 2021 8:00AM',
+// '08:00:00', ... Surrounding blanks are allowed. Nothing when the text is no date/time.
+std::optional<DateTimeValue> parseDateTime(std::string_view text);
+
+// parseDateTime for a conversion to `target`, rounded to that type and range checked. Throws
+// SqlError 241 "Conversion failed when converting date and/or time from character string.",
+// 242 (DATETIME/SMALLDATETIME out of range).
+DateTimeValue parseDateTimeFor(std::string_view text, TypeId target);
+
+// Rounding to what a type keeps: DATETIME to 1/300 s (.000/.003/.007), SMALLDATETIME to the
+// minute, DATETIME2/TIME to `digits` fraction digits, DATE to the day.
+DateTimeValue roundForType(DateTimeValue v, TypeId type, int digits = 7);
+
+// Whether the value lies in the range of the type (DATETIME from 1753-01-01, SMALLDATETIME
+// 1900-01-01 .. 2079-06-06, DATE/DATETIME2 0001-01-01 .. 9999-12-31).
+bool inRangeFor(const DateTimeValue& v, TypeId type);
+
+// The storage form of a type (see value.h): DATETIME "2021-12-31 08:00:00.000", DATE
+// "2021-12-31", DATETIME2 7 fraction digits, TIME "08:00:00.0000000".
+std::string formatStorage(const DateTimeValue& v, TypeId type);
+
+// Reads a storage form back (also accepts any literal parseDateTime accepts). Throws
+// std::invalid_argument when the text is no date/time.
+DateTimeValue fromStorage(std::string_view text);
+
+// The date/time of a Value of a date/time type (text storage) or nothing for NULL.
+std::optional<DateTimeValue> dateTimeOf(const Value& v);
+
+// A Value of a date/time type from a point in time (rounded for the type).
+Value makeDateTimeValue(DateTimeValue v, TypeInfo type);
+
+// CONVERT(varchar, v, style) for a date/time value of `type`: styles 0/100, 1/101, 2/102, 3/103,
+// 4/104, 5/105, 6/106, 7/107, 8/108, 9/109, 10/110, 11/111, 12/112, 13/113, 14/114, 20/120,
+// 21/121, 23, 126, 127. Throws SqlError 281 for another style.
+std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digits = 7);
+
+// Parses text with an explicit CONVERT style (103: dd/mm/yyyy, 104: dd.mm.yyyy, 101: mm/dd/yyyy,
+// 112: yyyymmdd, ...); styles without a fixed order fall back to parseDateTime.
+std::optional<DateTimeValue> parseDateTimeStyle(std::string_view text, int style);
+
+// DATETIME <-> FLOAT: days since 1900-01-01 with the time as a fraction of a day.
+double toFloatDays(const DateTimeValue& v);
+DateTimeValue fromFloatDays(double days);
+// DATETIME -> INT rounds to the nearest day (noon and later count as the next day).
+std::int64_t toIntDays(const DateTimeValue& v);
+
+// A wall-clock time point (the session clock already gives local time) as a value.
+DateTimeValue fromClock(std::chrono::system_clock::time_point t);
+
+enum class DatePart {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond,
+    Microsecond,
+    Nanosecond,
+    IsoWeek,
+};
+
+// year/yy/yyyy, quarter/qq/q, month/mm/m, dayofyear/dy/y, day/dd/d, week/wk/ww, weekday/dw/w,
+// hour/hh, minute/mi/n, second/ss/s, millisecond/ms, microsecond/mcs, nanosecond/ns,
+// iso_week/isowk/isoww (case-insensitive). Nothing for an unknown name.
+std::optional<DatePart> datePartFromName(std::string_view name);
+// Throws SqlError 155 "'x' is not a recognized datepart option." for an unknown name.
+DatePart datePartOrThrow(std::string_view name, std::string_view function);
+
+// DATEADD: months and years keep the day clamped to the month's end. Throws SqlError 517
+// "Adding a value to a 'datetime' column caused an overflow." when leaving the type's range.
+DateTimeValue dateAdd(DatePart part, std::int64_t number, const DateTimeValue& v, TypeId type);
+
+// DATEDIFF: the number of `part` boundaries crossed from a to b (week boundaries are Sundays).
+// Throws SqlError 535 when the result does not fit an int.
+std::int64_t dateDiff(DatePart part, const DateTimeValue& a, const DateTimeValue& b);
+
+// DATEPART with SET DATEFIRST 7 (Sunday = 1) as for us_english.
+std::int64_t datePart(DatePart part, const DateTimeValue& v);
+
+// DATENAME in English ("December", "Friday"), digits for the numeric parts.
+std::string dateName(DatePart part, const DateTimeValue& v);
+
+}  // namespace tsql

@@ -1,0 +1,25 @@
+// T-SQL operators over typed values: arithmetic, concatenation, comparison.
+#pragma once
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+// a op b for op in + - * / % with SQL Server's typing (arithmeticResultType): integer division
+// truncates toward zero; NUMERIC results rounded to the result scale; strings concatenate with
+// '+'; DATETIME + number adds days. NULL on either side gives a NULL of the result type.
+// Throws SqlError 8134 "Divide by zero error encountered.", 8115/220/232 overflow, 245/8114.
+Value applyArithmetic(char op, const Value& a, const Value& b);
+
+// Unary minus (and plus) of a number.
+Value negateValue(const Value& v);
+
+// Bitwise &, |, ^ of integers, ~ of one integer.
+Value applyBitwise(char op, const Value& a, const Value& b);
+Value bitwiseNot(const Value& v);
+
+// Compares two non-NULL values after converting both to comparisonType: -1, 0 or 1. Text
+// compares with the default collation (case-insensitive, trailing blanks ignored).
+int compareValues(const Value& a, const Value& b);
+
+}  // namespace tsql
