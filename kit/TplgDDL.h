@@ -1,0 +1,24 @@
+// The SQL that creates a declared table, from its normalised declaration.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/TplgTabulkaDef.h"
+
+class TplgDDL {
+public:
+    // "CREATE TABLE dbo.<table>(" CR LF, the stored columns, the computed columns and the key and
+    // check constraints, each on its own line, then ")".
+    static std::string createTable(const TplgTabulkaDef& tabulka);
+    // Foreign keys and indexes, one statement each, run after the CREATE TABLE.
+    static std::vector<std::string> dodatecnePrikazy(const TplgTabulkaDef& tabulka);
+
+    // <prefix>__<table>__<column>[__<column>...], columns in list order.
+    static std::string jmenoConstraintu(std::string_view prefix, std::string_view tabulka,
+                                        const std::vector<std::string>& atributy);
+    static std::string jmenoDefaultu(std::string_view tabulka, std::string_view atribut);
+    // Splits "A, B,C" into trimmed names.
+    static std::vector<std::string> seznamAtributu(std::string_view atributy);
+};
