@@ -1,0 +1,74 @@
+#include "core/Host.h"
+
+#include <strings.h>
+
+#include <filesystem>
+
+#include "com/ComPtr.h"
+#include "com/ErrorInfo.h"
+#include "core/HostError.h"
+#include "core/HostServices.h"
+
+namespace host {
+namespace {
+
+std::string canonical(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+}  // namespace
+
+Host::Host(tsql::Session& session, HostSettings settings, com::ClassRegistry registry)
+    : session_(session), settings_(std::move(settings)), registry_(std::move(registry)) {}
+
+HostUi& Host::ui() {
+    if (!ui_) {
+        throw HostError("Quintor běží bez oken: zprávu ani přehled nelze zobrazit.");
+    }
+    return *ui_;
+}
+
+PluginLibrary& Host::loadPlugin(const std::string& path) {
+    std::string wanted = canonical(path);
+    for (const auto& plugin : plugins_) {
+        if (canonical(plugin->path()) == wanted) {
+            return *plugin;
+        }
+    }
+    plugins_.push_back(PluginLibrary::load(path, registry_));
+    return *plugins_.back();
+}
+
+PluginLibrary& Host::loadRegisteredPlugin(const std::string& progId) {
+    std::optional<com::ClassEntry> entry = registry_.findByProgId(progId);
+    if (!entry) {
+        throw HostError("Plugin " + progId + " není registrován (" + registry_.path() + ").");
+    }
+    return loadPlugin(entry->libraryPath);
+}
+
+PluginLibrary* Host::findPlugin(const std::string& systemName) const {
+    for (const auto& plugin : plugins_) {
+        if (strcasecmp(plugin->systemName().c_str(), systemName.c_str()) == 0) {
+            return plugin.get();
+        }
+    }
+    return nullptr;
+}
+
+void Host::run(const PluginLibrary& plugin, const CallContext& context) {
+    com::ComPtr<IQuPlugin2> object = plugin.createPlugin();
+    com::ComPtr<IQuintor> services = com::ComPtr<IQuintor>::attach(new HostServices(*this, context));
+    comClearErrorText();
+    HRESULT result = object->Run(services.get());
+    if (FAILED(result)) {
+        com::BStr text;
+        *text.out() = comTakeErrorText();
+        std::string message = text.str();
+        throw HostError(message.empty() ? "Plugin " + plugin.progId() + " skončil chybou." : message);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+// Creation of the host database: the host schema scripts, then optionally the demo factory.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/EmbeddedScripts.h"
+
+namespace tsql {
+class Session;
+}
+
+namespace host {
+
+class HostDatabase {
+public:
+    // Runs every host schema script in name order. Throws HostError naming the script and line.
+    static void createSchema(tsql::Session& session);
+    // Runs every demo data script in name order.
+    static void loadDemoData(tsql::Session& session);
+    // Runs one script batch by batch (GO separators).
+    static void runScript(tsql::Session& session, const EmbeddedScript& script);
+
+    // True when the host schema is present (the browse registry exists).
+    static bool hasSchema(tsql::Session& session);
+
+private:
+    static void runScripts(tsql::Session& session, const std::vector<EmbeddedScript>& scripts);
+};
+
+}  // namespace host
