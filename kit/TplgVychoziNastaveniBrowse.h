@@ -11,29 +11,29 @@
 
 struct TplgVychoziNastaveniBrowse {
     TplgBrowse SelfIdent = bZadny;
-    std::string Jmeno;  // public name, at most 50 characters
+    std::string Jmeno{};  // public name, at most 50 characters
     TplgTabulka HlavniTabulka = tZadna;
-    std::string JmenoView;
-    std::string DefiniceView;
-    std::string BlobTableName;
-    std::string SELECT;   // default columns, one per line (carriage returns), or "*"
-    std::string ORDERBY;  // default order, same form
-    std::string DMAkceClass;
-    std::string EditorClass;
+    std::string JmenoView{};
+    std::string DefiniceView{};
+    std::string BlobTableName{};
+    std::string SELECT{};   // default columns, one per line (carriage returns), or "*"
+    std::string ORDERBY{};  // default order, same form
+    std::string DMAkceClass{};
+    std::string EditorClass{};
     TplgSoudek Soudek = sdNeniVidet;
-    std::string GUID_ActionNew;
-    std::string GUID_ActionEdit;
-    std::string GUID_ActionDelete;
+    std::string GUID_ActionNew{};
+    std::string GUID_ActionEdit{};
+    std::string GUID_ActionDelete{};
     TplgBrowse Predek = bZadny;
-    std::string NapovednyText;
+    std::string NapovednyText{};
 };
 
 // An action container attached to a host browse (host browse numbers 1 to 99999).
 struct TplgExtAkceDef {
     int BrowseID = 0;
-    std::string DMAkceClass;
-    std::string EditorClass;
-    std::string GUID_ActionNew;
-    std::string GUID_ActionEdit;
-    std::string GUID_ActionDelete;
+    std::string DMAkceClass{};
+    std::string EditorClass{};
+    std::string GUID_ActionNew{};
+    std::string GUID_ActionEdit{};
+    std::string GUID_ActionDelete{};
 };

@@ -6,14 +6,14 @@
 #include "kit/plgTypy.h"
 
 struct TplgVztahDef {
-    std::string GUIDVazby;
-    std::string TabLStr;
-    std::string NazevLP;
-    std::string NazevLPSys;
+    std::string GUIDVazby{};
+    std::string TabLStr{};
+    std::string NazevLP{};
+    std::string NazevLPSys{};
     TplgTypVztahu TypLP = tvZadny;
-    std::string TabPStr;
-    std::string NazevPL;
-    std::string NazevPLSys;
+    std::string TabPStr{};
+    std::string NazevPL{};
+    std::string NazevPLSys{};
     TplgTypVztahu TypPL = tvZadny;
-    std::string Join;  // SQL condition relating the two sides
+    std::string Join{};  // SQL condition relating the two sides
 };
