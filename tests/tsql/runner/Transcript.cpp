@@ -58,7 +58,7 @@ std::vector<TranscriptLine> Transcript::of(const tsql::BatchResult& result, bool
             if (m->isError()) {
                 lines.push_back({"error " + std::to_string(m->number) + ": " + escape(m->text), m});
             } else {
-                lines.push_back({"print: " + escape(m->text)});
+                lines.push_back({"print: " + (m->text.empty() ? std::string("(empty)") : escape(m->text))});
             }
         } else if (const auto* c = std::get_if<tsql::RowCount>(&item); c && withCounts) {
             lines.push_back({c->rows == 1 ? std::string("(1 row affected)")

@@ -25,7 +25,7 @@ public:
     static std::string header(const std::vector<tsql::Column>& columns);
 
     // Every item of the batch in order: "result: <header>" and its rows, "print: <text>" for
-    // messages below severity 11, "error <number>: <text>" for errors and, with counts,
+    // messages below severity 11 ("(empty)" for an empty one), "error <number>: <text>" for errors and, with counts,
     // "(n rows affected)".
     static std::vector<TranscriptLine> of(const tsql::BatchResult& result, bool withCounts);
 };
