@@ -32,6 +32,10 @@ Value assignToColumn(const Value& v, const TypeInfo& col, std::string_view table
 // value is cut silently.
 Value assignToVariable(const Value& v, const TypeInfo& type);
 
+// The value's static type; for a value without one (TypeId::Null with data), the type its storage
+// suggests: int, float, varchar or varbinary.
+TypeInfo staticTypeOf(const Value& v);
+
 // The value's number as a double (integers, numeric, money, float, bit). Throws std::logic_error
 // for a non-numeric storage.
 double numericOf(const Value& v);

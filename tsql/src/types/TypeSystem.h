@@ -52,6 +52,8 @@ int byteLength(const TypeInfo& t);
 
 // Whether SQL Server converts `from` to `to` without CAST (false gives error 206/257).
 bool isImplicitlyConvertible(TypeId from, TypeId to);
+// Whether CAST/CONVERT may convert `from` to `to` at all (false gives error 529).
+bool isExplicitlyConvertible(TypeId from, TypeId to);
 
 // The type both sides of a comparison are converted to (the one of higher precedence).
 // Throws SqlError 402 when the two cannot be compared.

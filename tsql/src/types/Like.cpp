@@ -1,0 +1,146 @@
+#include "types/Like.h"
+
+#include <string>
+#include <vector>
+
+#include "types/Collation.h"
+
+namespace tsql {
+
+namespace {
+
+struct SetItem {
+    char32_t from;
+    char32_t to;
+};
+
+struct PatternItem {
+    enum Kind { AnyRun, One, Literal, Set } kind;
+    char32_t ch = 0;
+    std::vector<SetItem> set;
+    bool negated = false;
+};
+
+// Orders characters as the collation does: base letter first, then the accent; case ignored.
+int compareChars(char32_t a, char32_t b) {
+    return compareText(utf8FromChar(a), utf8FromChar(b));
+}
+
+bool sameChar(char32_t a, char32_t b) { return lowerChar(a) == lowerChar(b); }
+
+bool inSet(const PatternItem& item, char32_t c) {
+    bool found = false;
+    for (const SetItem& s : item.set) {
+        if (s.from == s.to ? sameChar(s.from, c) : compareChars(s.from, c) <= 0 && compareChars(c, s.to) <= 0) {
+            found = true;
+            break;
+        }
+    }
+    return found != item.negated;
+}
+
+// Parses a [...] set starting after '['; returns false when it is not closed.
+bool parseSet(const std::u32string& p, std::size_t& i, std::optional<char32_t> escape, PatternItem& item) {
+    std::size_t j = i;
+    item.kind = PatternItem::Set;
+    if (j < p.size() && p[j] == U'^') {
+        item.negated = true;
+        ++j;
+    }
+    bool first = true;
+    while (j < p.size() && (p[j] != U']' || first)) {
+        char32_t c = p[j];
+        if (escape && c == *escape && j + 1 < p.size()) {
+            c = p[++j];
+        }
+        if (j + 2 < p.size() && p[j + 1] == U'-' && p[j + 2] != U']') {
+            item.set.push_back({c, p[j + 2]});
+            j += 3;
+        } else {
+            item.set.push_back({c, c});
+            ++j;
+        }
+        first = false;
+    }
+    if (j >= p.size()) {
+        return false;
+    }
+    i = j + 1;
+    return true;
+}
+
+std::vector<PatternItem> compile(const std::u32string& p, std::optional<char32_t> escape) {
+    std::vector<PatternItem> items;
+    std::size_t i = 0;
+    while (i < p.size()) {
+        char32_t c = p[i];
+        if (escape && c == *escape && i + 1 < p.size()) {
+            items.push_back({PatternItem::Literal, p[i + 1], {}, false});
+            i += 2;
+        } else if (c == U'%') {
+            if (items.empty() || items.back().kind != PatternItem::AnyRun) {
+                items.push_back({PatternItem::AnyRun, 0, {}, false});
+            }
+            ++i;
+        } else if (c == U'_') {
+            items.push_back({PatternItem::One, 0, {}, false});
+            ++i;
+        } else if (c == U'[') {
+            PatternItem set{PatternItem::Set, 0, {}, false};
+            std::size_t j = i + 1;
+            if (parseSet(p, j, escape, set)) {
+                items.push_back(std::move(set));
+                i = j;
+            } else {
+                items.push_back({PatternItem::Literal, c, {}, false});
+                ++i;
+            }
+        } else {
+            items.push_back({PatternItem::Literal, c, {}, false});
+            ++i;
+        }
+    }
+    return items;
+}
+
+bool matchesOne(const PatternItem& item, char32_t c) {
+    switch (item.kind) {
+        case PatternItem::One: return true;
+        case PatternItem::Literal: return sameChar(item.ch, c);
+        case PatternItem::Set: return inSet(item, c);
+        case PatternItem::AnyRun: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape) {
+    std::u32string t = utf8ToUtf32(text);
+    std::vector<PatternItem> items = compile(utf8ToUtf32(pattern), escape);
+    // Greedy matching with backtracking to the last '%': linear in practice, never exponential.
+    std::size_t ti = 0;
+    std::size_t pi = 0;
+    std::size_t starItem = std::string::npos;
+    std::size_t starText = 0;
+    while (ti < t.size()) {
+        if (pi < items.size() && items[pi].kind == PatternItem::AnyRun) {
+            starItem = pi++;
+            starText = ti;
+        } else if (pi < items.size() && matchesOne(items[pi], t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (starItem != std::string::npos) {
+            pi = starItem + 1;
+            ti = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (pi < items.size() && items[pi].kind == PatternItem::AnyRun) {
+        ++pi;
+    }
+    return pi == items.size();
+}
+
+}  // namespace tsql

@@ -1,0 +1,270 @@
+#include "types/NumberText.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace tsql {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+double pow10(int n) { return std::pow(10.0, n); }
+
+// Rounds the value's 17 significant digits half away from zero at `scale` decimals, first reduced
+// to 15 digits so that binary noise (2.67499999...) does not decide.
+double roundDecimalDigits(double v, int scale, bool truncate) {
+    if (!std::isfinite(v) || v == 0) {
+        return v;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));  // d.dddddddddddddde+XX
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 14);
+    int exponent = std::atoi(buf + 17);
+    // digits represent 0.d1d2... * 10^(exponent+1)
+    int keep = exponent + 1 + scale;  // number of digits kept
+    if (keep < 0) {
+        return 0.0;
+    }
+    if (keep >= static_cast<int>(digits.size())) {
+        return v;
+    }
+    bool up = !truncate && digits[static_cast<std::size_t>(keep)] >= '5';
+    std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
+    double mag = kept.empty() ? 0.0 : std::strtod(kept.c_str(), nullptr);
+    if (up) {
+        mag += 1;
+    }
+    double result = mag * pow10(exponent + 1 - keep);
+    if (exponent + 1 - keep < 0) {
+        result = mag / pow10(keep - exponent - 1);
+    }
+    return v < 0 ? -result : result;
+}
+
+std::string fixExponent(std::string s, int minDigits) {
+    std::size_t e = s.find_first_of("eE");
+    if (e == std::string::npos) {
+        return s;
+    }
+    std::string mantissa = s.substr(0, e + 1);
+    char sign = s[e + 1];
+    std::string exp = s.substr(e + 2);
+    while (exp.size() > 1 && exp.front() == '0') {
+        exp.erase(0, 1);
+    }
+    while (static_cast<int>(exp.size()) < minDigits) {
+        exp.insert(0, "0");
+    }
+    return mantissa + sign + exp;
+}
+
+}  // namespace
+
+double roundHalfAway(double v, int scale) { return roundDecimalDigits(v, scale, false); }
+
+double truncateToScale(double v, int scale) { return roundDecimalDigits(v, scale, true); }
+
+std::optional<std::int64_t> parseIntegerText(std::string_view text, bool& overflow) {
+    overflow = false;
+    std::string_view s = trimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    unsigned long long value = 0;
+    for (char c : s) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        unsigned long long next = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > (std::numeric_limits<unsigned long long>::max() - 9) / 10 ||
+            next > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0)) {
+            overflow = true;
+            return std::nullopt;
+        }
+        value = next;
+    }
+    if (negative) {
+        return value == static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) + 1
+                   ? std::numeric_limits<std::int64_t>::min()
+                   : -static_cast<std::int64_t>(value);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<double> parseDecimalText(std::string_view text) {
+    std::string_view s = trimBlanks(text);
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    bool digits = false;
+    bool dot = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) {
+            digits = true;
+        } else if (s[i] == '.' && !dot) {
+            dot = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    return std::strtod(std::string(s).c_str(), nullptr);
+}
+
+std::optional<double> parseFloatText(std::string_view text) {
+    std::string_view s = trimBlanks(text);
+    if (s.empty()) {
+        return 0.0;
+    }
+    std::size_t e = s.find_first_of("eE");
+    std::string_view mantissa = s.substr(0, e);
+    if (!parseDecimalText(mantissa) && !(e != std::string_view::npos && mantissa.empty())) {
+        return std::nullopt;
+    }
+    if (e != std::string_view::npos) {
+        std::string_view exp = s.substr(e + 1);
+        if (!exp.empty() && (exp.front() == '+' || exp.front() == '-')) {
+            exp.remove_prefix(1);
+        }
+        if (exp.empty() || exp.find_first_not_of("0123456789") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        if (mantissa.empty()) {
+            return std::nullopt;
+        }
+    }
+    double v = std::strtod(std::string(s).c_str(), nullptr);
+    if (!std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> parseMoneyText(std::string_view text) {
+    std::string cleaned;
+    bool sawDigit = false;
+    for (char c : trimBlanks(text)) {
+        if (c == '$' || (c == ',' && sawDigit)) {
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            sawDigit = true;
+        }
+        cleaned += c;
+    }
+    if (trimBlanks(cleaned).empty()) {
+        return 0.0;
+    }
+    return parseDecimalText(cleaned);
+}
+
+std::string formatFixed(double v, int scale) {
+    double r = roundHalfAway(v, scale);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", scale, r);
+    std::string s = buf;
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) {
+        s.erase(0, 1);
+    }
+    return s;
+}
+
+std::string formatFloatStyle(double v, int style, bool isReal) {
+    char buf[64];
+    switch (style) {
+        case 1: std::snprintf(buf, sizeof buf, "%.7e", v); return fixExponent(buf, 3);
+        case 2: std::snprintf(buf, sizeof buf, "%.15e", v); return fixExponent(buf, 3);
+        case 3: return formatShortest(v, isReal);
+        default: std::snprintf(buf, sizeof buf, "%.6g", v); return fixExponent(buf, 3);
+    }
+}
+
+std::string formatShortest(double v, bool isReal) {
+    if (v == 0) {
+        return "0";
+    }
+    char buf[64];
+    int precision = 1;
+    for (; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
+        double back = std::strtod(buf, nullptr);
+        if (isReal ? static_cast<float>(back) == static_cast<float>(v) : back == v) {
+            break;
+        }
+    }
+    std::string sci = buf;
+    std::size_t e = sci.find('e');
+    int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string mantissa = sci.substr(0, e);
+    bool negative = mantissa.front() == '-';
+    if (negative) {
+        mantissa.erase(0, 1);
+    }
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    std::string out;
+    if (exponent >= 15 || exponent < -4) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += "." + digits.substr(1);
+        }
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += exp;
+    } else if (exponent < 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
+        out = digits + std::string(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+    } else {
+        out = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+              digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return negative ? "-" + out : out;
+}
+
+std::string groupThousands(std::string digits) {
+    std::size_t start = digits.front() == '-' ? 1 : 0;
+    std::size_t end = digits.find('.');
+    if (end == std::string::npos) {
+        end = digits.size();
+    }
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(end) - 3; i > static_cast<std::ptrdiff_t>(start); i -= 3) {
+        digits.insert(static_cast<std::size_t>(i), ",");
+    }
+    return digits;
+}
+
+std::string formatMoney(double v, int style) {
+    if (style == 2 || style == 126) {
+        return formatFixed(v, 4);
+    }
+    std::string s = formatFixed(v, 2);
+    return style == 1 ? groupThousands(s) : s;
+}
+
+}  // namespace tsql

@@ -1,0 +1,66 @@
+#include "types/Render.h"
+
+#include "types/Convert.h"
+#include "types/DateTime.h"
+#include "types/NumberText.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+std::string renderFloat(double v, bool isReal) { return formatShortest(v, isReal); }
+
+std::string renderFixed(double v, int scale) { return formatFixed(v, scale); }
+
+namespace {
+
+std::string renderHex(const Blob& b) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s = "0x";
+    for (std::uint8_t byte : b) {
+        s += kHex[byte >> 4];
+        s += kHex[byte & 15];
+    }
+    return s;
+}
+
+std::string renderDateTime(const Value& v, TypeId id) {
+    if (v.isText()) {
+        return v.asText();
+    }
+    return formatStorage(roundForType(*dateTimeOf(v), id), id);
+}
+
+}  // namespace
+
+std::string renderValue(const Value& v) {
+    if (v.isNull()) {
+        return "NULL";
+    }
+    TypeInfo t = staticTypeOf(v);
+    switch (t.id) {
+        case TypeId::Bit: return numericOf(v) != 0 ? "1" : "0";
+        case TypeId::Numeric: return v.isInteger() && t.scale == 0 ? std::to_string(v.asInteger()) : renderFixed(numericOf(v), t.scale);
+        case TypeId::Money:
+        case TypeId::SmallMoney: return renderFixed(numericOf(v), 4);
+        case TypeId::Float: return renderFloat(numericOf(v), false);
+        case TypeId::Real: return renderFloat(numericOf(v), true);
+        case TypeId::Date:
+        case TypeId::Time:
+        case TypeId::DateTime:
+        case TypeId::DateTime2:
+        case TypeId::SmallDateTime: return renderDateTime(v, t.id);
+        default: break;
+    }
+    if (v.isInteger()) {
+        return std::to_string(v.asInteger());
+    }
+    if (v.isDouble()) {
+        return renderFloat(v.asDouble(), false);
+    }
+    if (v.isBlob()) {
+        return renderHex(v.asBlob());
+    }
+    return v.asText();
+}
+
+}  // namespace tsql
