@@ -188,16 +188,17 @@ void TplgInstalator::registrujPrehledy() {
         const std::string attrs = t ? definiceAtributu(*t) : std::string();
         const std::string nazevSys = sqlText(b.JmenoView);
         const std::string blob = b.BlobTableName.empty() ? "NULL" : sqlText(b.BlobTableName);
+        const std::string plugin = sqlText(d_.SystemoveJmeno);
         spust("IF EXISTS(SELECT * FROM TabObecnyPrehled WHERE NazevSys=" + nazevSys + ")\r" +
               "  UPDATE TabObecnyPrehled SET Skupina=" + sqlText(d_.VerejneJmeno) + ", Nazev=" + sqlText(b.Jmeno) +
               ", DefView=" + sqlText(b.DefiniceView) + ", DefAttrs=" + sqlText(attrs) + ", BlobTableName=" + blob +
               ", DefSelect=" + sqlText(b.SELECT) + ", DefOrderBy=" + sqlText(b.ORDERBY) +
-              "\r  WHERE NazevSys=" + nazevSys + "\rELSE\r" +
+              ", NazevSysPluginu=" + plugin + "\r  WHERE NazevSys=" + nazevSys + "\rELSE\r" +
               "  INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefView, DefAttrs, BlobTableName, "
-              "DefSelect, DefOrderBy)\r  SELECT " +
+              "DefSelect, DefOrderBy, NazevSysPluginu)\r  SELECT " +
               sqlText(d_.VerejneJmeno) + ", (SELECT ISNULL(MAX(Cislo),0)+1 FROM TabObecnyPrehled), " +
               sqlText(b.Jmeno) + ", " + nazevSys + ", " + sqlText(b.DefiniceView) + ", " + sqlText(attrs) + ", " +
-              blob + ", " + sqlText(b.SELECT) + ", " + sqlText(b.ORDERBY));
+              blob + ", " + sqlText(b.SELECT) + ", " + sqlText(b.ORDERBY) + ", " + plugin);
     }
 }
 
@@ -220,9 +221,10 @@ void TplgInstalator::registrujVazby() {
         const std::string guid = sqlGuid(v.GUIDVazby);
         const std::string hodnoty[] = {sqlText(v.TabLStr), sqlText(v.NazevLP), sqlText(v.NazevLPSys),
                                        std::to_string(v.TypLP), sqlText(v.TabPStr), sqlText(v.NazevPL),
-                                       sqlText(v.NazevPLSys), std::to_string(v.TypPL), sqlText(v.Join)};
-        const char* const sloupce[] = {"TabLStr", "NazevLP", "NazevLPSys", "TypLP", "TabPStr",
-                                       "NazevPL", "NazevPLSys", "TypPL", "[Join]"};
+                                       sqlText(v.NazevPLSys), std::to_string(v.TypPL), sqlText(v.Join),
+                                       sqlText(d_.SystemoveJmeno)};
+        const char* const sloupce[] = {"TabLStr", "NazevLP", "NazevLPSys", "TypLP",  "TabPStr",
+                                       "NazevPL", "NazevPLSys", "TypPL",  "[Join]", "NazevSysPluginu"};
         std::string set, seznam, values;
         for (std::size_t s = 0; s < std::size(sloupce); ++s) {
             set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
@@ -258,9 +260,10 @@ void TplgInstalator::registrujExterniAtributy() {
                                        sqlBit(a.Sumovat),
                                        sqlBit(a.Tisk),
                                        sqlText(d_.VerejneJmeno),
-                                       std::to_string(a.Poradi)};
-        const char* const sloupce[] = {"NazevAtrVer",   "TypAtr",  "Externi", "ExtEd_Atr", "Viditelnost",
-                                       "ExtEd_Zalozka", "Sumovat", "Tisk",    "Skupina",   "Poradi"};
+                                       std::to_string(a.Poradi),
+                                       sqlText(d_.SystemoveJmeno)};
+        const char* const sloupce[] = {"NazevAtrVer", "TypAtr",  "Externi", "ExtEd_Atr", "Viditelnost",    "ExtEd_Zalozka",
+                                       "Sumovat",     "Tisk",    "Skupina", "Poradi",    "NazevSysPluginu"};
         std::string set, seznam, values;
         for (std::size_t s = 0; s < std::size(sloupce); ++s) {
             set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
@@ -329,9 +332,10 @@ void TplgInstalator::registrujAkce() {
 void TplgInstalator::zapisPluginInfo() {
     const std::string jmeno = sqlText(d_.SystemoveJmeno);
     spust("IF EXISTS(SELECT * FROM TabPluginInfo WHERE NazevSys=" + jmeno + ")\r  UPDATE TabPluginInfo SET " +
-          "VerzePluginu=" + sqlText(d_.VerzePluginu) + ", ZmenyOK=1 WHERE NazevSys=" + jmeno +
-          "\rELSE\r  INSERT INTO TabPluginInfo(NazevSys, VerzePluginu, ZmenyOK) VALUES(" + jmeno + ", " +
-          sqlText(d_.VerzePluginu) + ", 1)");
+          "NazevVerejny=" + sqlText(d_.VerejneJmeno) + ", VerzePluginu=" + sqlText(d_.VerzePluginu) +
+          ", ZmenyOK=1 WHERE NazevSys=" + jmeno +
+          "\rELSE\r  INSERT INTO TabPluginInfo(NazevSys, NazevVerejny, VerzePluginu, ZmenyOK) VALUES(" + jmeno +
+          ", " + sqlText(d_.VerejneJmeno) + ", " + sqlText(d_.VerzePluginu) + ", 1)");
 }
 
 void TplgInstalator::odinstalujVse() {

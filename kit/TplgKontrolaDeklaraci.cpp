@@ -6,6 +6,7 @@
 #include <set>
 
 #include "kit/TplgDDL.h"
+#include "kit/TplgNormalizace.h"
 
 namespace {
 
@@ -178,11 +179,18 @@ std::vector<std::string> TplgKontrolaDeklaraci::chybyTabulky(const TplgTabulkaDe
     Chyby out;
     int clusterovanych = 0;
     for (int i = 0; i < t.PocetAtributu; ++i) {
-        const TplgAtributTabulky& a = t.Atributy[i];
+        // The rules apply to the column as it will be, with its user type filled in.
+        TplgAtributTabulky a = t.Atributy[i];
+        try {
+            TplgNormalizace::normalizujAtribut(a);
+        } catch (const std::invalid_argument& e) {
+            out.push_back("Tabulka " + t.JmenoSys + ": " + e.what());
+            continue;
+        }
         if (a.PK_UQ == puPrimaryKey) {
             ++clusterovanych;
         }
-        if (a.UTyp == plg_utaZadny && (a.JmenoSys.empty() || (a.Typ == taBlbe && a.Pocitany.empty()))) {
+        if (a.JmenoSys.empty() || (a.Typ == taBlbe && a.Pocitany.empty())) {
             out.push_back("Tabulka " + t.JmenoSys + ": atribut " + std::to_string(i + 1) + " nemá jméno nebo typ.");
         }
     }
