@@ -268,7 +268,9 @@ std::function<void()> TfrCEAForm::chranene(std::function<void()> obsluha) const 
 void TfrCEAForm::done(int r) {
     setResult(r);
     if (OnCloseQuery && !OnCloseQuery()) {
-        setResult(mrNone);
+        if (isVisible()) {  // a handler of the check may have closed the window meanwhile
+            setResult(mrNone);
+        }
         return;
     }
     QDialog::done(r);

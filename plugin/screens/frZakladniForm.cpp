@@ -1,0 +1,117 @@
+#include "frZakladniForm.h"
+
+#include "Klavesnice.h"
+#include "Meritko.h"
+#include "PrikazyTerminalu.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+QList<QPointer<TZakladniForm>>& Obrazovky() {
+    static QList<QPointer<TZakladniForm>> obrazovky;
+    return obrazovky;
+}
+
+}  // namespace
+
+TZakladniForm::TZakladniForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD)
+    : TfrCEAForm(AOwner, aQuintor), GD(aGD) {
+    setObjectName(QStringLiteral("ZakladniForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Přihlášení zaměstnance"));
+    setFont(TMeritko::Pismo(16));
+    SpeedButtonAkce->setToolTip(QStringLiteral("Konfigurace   F11"));
+    NaCelouObrazovku();
+    Obrazovky().append(this);
+    TPrikazyTerminalu::Spust();
+}
+
+TZakladniForm::~TZakladniForm() {
+    NastavNahledKlaves(false);
+    Obrazovky().removeAll(QPointer<TZakladniForm>(this));
+    Obrazovky().removeAll(QPointer<TZakladniForm>());
+}
+
+QList<TZakladniForm*> TZakladniForm::OtevreneObrazovky() {
+    QList<TZakladniForm*> otevrene;
+    for (const QPointer<TZakladniForm>& obrazovka : Obrazovky()) {
+        if (obrazovka && obrazovka->isVisible()) {
+            otevrene.append(obrazovka.data());
+        }
+    }
+    return otevrene;
+}
+
+void TZakladniForm::NaCelouObrazovku() {
+    const QScreen* obrazovka = QGuiApplication::primaryScreen();
+    if (obrazovka != nullptr) {
+        setGeometry(obrazovka->geometry());
+    }
+}
+
+void TZakladniForm::FormCreate() {
+    TfrCEAForm::FormCreate();
+    // A terminal screen always covers the screen, whatever placement its class had last time.
+    if (!isMaximized()) {
+        NaCelouObrazovku();
+    }
+}
+
+bool TZakladniForm::PresunNaDruhyMonitor() {
+    const QList<QScreen*> monitory = QGuiApplication::screens();
+    if (monitory.size() < 2) {
+        return false;
+    }
+    const QRect cil = monitory[1]->geometry();
+    setWindowState(Qt::WindowNoState);
+    const QSize velikost = size().boundedTo(cil.size());
+    setGeometry(QRect(cil.topLeft(), velikost));
+    if (QWindow* okno = windowHandle()) {
+        okno->setScreen(monitory[1]);
+    }
+    setWindowState(Qt::WindowMaximized);
+    return true;
+}
+
+void TZakladniForm::Umisti(QWidget* ovladac, const QRect& navrh) { ovladac->setGeometry(TMeritko::Sk(navrh)); }
+
+void TZakladniForm::NastavNahledKlaves(bool zapnout) {
+    if (zapnout == FNahledKlaves) {
+        return;
+    }
+    FNahledKlaves = zapnout;
+    if (zapnout) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+void TZakladniForm::FormKeyPress(QChar& Key) { Q_UNUSED(Key); }
+
+bool TZakladniForm::eventFilter(QObject* objekt, QEvent* udalost) {
+    if (!FNahledKlaves || udalost->type() != QEvent::KeyPress || !isVisible()) {
+        return TfrCEAForm::eventFilter(objekt, udalost);
+    }
+    // A key event travels up the parents of the focus widget; only its first delivery counts.
+    QWidget* prijemce = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : this;
+    if (objekt != prijemce || prijemce->window() != this) {
+        return TfrCEAForm::eventFilter(objekt, udalost);
+    }
+    QChar znak = ZnakKlavesy(static_cast<QKeyEvent*>(udalost));
+    if (znak.isNull()) {
+        return false;
+    }
+    bool spolknuto = false;
+    Chranene([&] {
+        FormKeyPress(znak);
+        spolknuto = znak.isNull();
+    });
+    return spolknuto;
+}
