@@ -58,6 +58,22 @@ PluginLibrary* Host::findPlugin(const std::string& systemName) const {
     return nullptr;
 }
 
+void Host::runAction(const BrowseAction& action, CallContext context) {
+    const PluginLibrary* plugin = nullptr;
+    if (!action.pluginSystemName.empty()) {
+        plugin = findPlugin(action.pluginSystemName);
+    } else if (plugins_.size() == 1) {
+        plugin = plugins_.front().get();
+    }
+    if (!plugin) {
+        throw HostError("Akci " + action.caption + " nelze spustit: plugin " +
+                        (action.pluginSystemName.empty() ? std::string("akce") : action.pluginSystemName) +
+                        " není načten.");
+    }
+    context.actionNumber = action.id;
+    run(*plugin, context);
+}
+
 void Host::run(const PluginLibrary& plugin, const CallContext& context) {
     com::ComPtr<IQuPlugin2> object = plugin.createPlugin();
     com::ComPtr<IQuintor> services = com::ComPtr<IQuintor>::attach(new HostServices(*this, context));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/ClassRegistry.h"
+#include "core/BrowseDefinition.h"
 #include "core/CallContext.h"
 #include "core/HostSettings.h"
 #include "core/HostUi.h"
@@ -42,6 +43,10 @@ public:
     // Calls the plug-in's Run with host services for the context. Throws HostError with the
     // plug-in's text when Run fails. Re-entrant: a plug-in may make the host call it again.
     void run(const PluginLibrary& plugin, const CallContext& context);
+
+    // Runs an external action of a browse: the plug-in that registered it (the only loaded one
+    // when the action names none) is called with the context's action number set to the action.
+    void runAction(const BrowseAction& action, CallContext context);
 
 private:
     tsql::Session& session_;

@@ -17,6 +17,12 @@ tsql::BatchResult SqlBatch::run(tsql::Session& session, std::string_view batch) 
     return result;
 }
 
+tsql::ResultSet SqlBatch::query(tsql::Session& session, std::string_view batch) {
+    tsql::BatchResult result = run(session, batch);
+    std::vector<const tsql::ResultSet*> sets = result.resultSets();
+    return sets.empty() ? tsql::ResultSet{} : *sets.front();
+}
+
 std::string SqlBatch::errorText(const tsql::BatchResult& result) {
     std::string text;
     for (const tsql::Message* message : result.messages()) {

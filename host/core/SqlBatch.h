@@ -14,6 +14,9 @@ public:
     // Returns what the batch produced; throws HostError with errorText() when it failed.
     static tsql::BatchResult run(tsql::Session& session, std::string_view batch);
 
+    // The first result set of the batch (empty when it produced none); throws as run() does.
+    static tsql::ResultSet query(tsql::Session& session, std::string_view batch);
+
     // The texts of the batch's errors in the order they were raised, one per line, as the
     // client shows them; empty when the batch raised none.
     static std::string errorText(const tsql::BatchResult& result);

@@ -22,7 +22,7 @@ INSERT INTO TabHostPrehledy(Cislo, Nazev, JmenoView, Zdroj, Sloupce, Klic, Razen
   (11006, N'Střediska', N'TabStrom', N'TabStrom', N'*', N'ID', N'TabStrom.Cislo', N'Číselníky'),
   (11022, N'Pracoviště', N'TabCPraco', N'TabCPraco', N'*', N'ID', N'TabCPraco.Pracoviste', N'Výroba'),
   (11035, N'Pracovní postupy výrobních příkazů', N'TabPrikazP',
-   N'(SELECT PP.*, P.Dilec AS IDTabKmen FROM TabPrPostup PP INNER JOIN TabPrikaz P ON P.ID=PP.IDPrikaz WHERE PP.IDOdchylkyDo IS NULL) TabPrikazP',
+   N'(SELECT PP.*, PP.dilec AS IDTabKmen FROM TabPrPostup PP WHERE PP.IDOdchylkyDo IS NULL) TabPrikazP',
    N'*', N'ID', N'TabPrikazP.IDPrikaz, TabPrikazP.Doklad', N'Výroba'),
   (11122, N'Mzdy a zmetky', N'TabPrikazMzdyAZmetky', N'TabPrikazMzdyAZmetky', N'*', N'ID',
    N'TabPrikazMzdyAZmetky.ID', N'Výroba'),

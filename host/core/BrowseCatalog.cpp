@@ -1,0 +1,203 @@
+#include "core/BrowseCatalog.h"
+
+#include <sstream>
+
+#include "core/HostError.h"
+#include "core/SqlBatch.h"
+#include "core/SqlText.h"
+#include "tsql/tsql.h"
+
+namespace host {
+namespace {
+
+std::string textOf(const tsql::Value& value) {
+    if (value.isNull()) {
+        return {};
+    }
+    if (value.isText()) {
+        return value.asText();
+    }
+    if (value.isInteger()) {
+        return std::to_string(value.asInteger());
+    }
+    return tsql::renderValue(value);
+}
+
+int32_t intOf(const tsql::Value& value) {
+    if (value.isInteger()) {
+        return static_cast<int32_t>(value.asInteger());
+    }
+    if (value.isDouble()) {
+        return static_cast<int32_t>(value.asDouble());
+    }
+    return 0;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// "Kod\rNazev" (one name per line) as "view.[Kod], view.[Nazev]"; "*" or empty as "view.*".
+std::string selectList(const std::string& lines, const std::string& view) {
+    std::vector<std::string> names;
+    std::string line;
+    std::stringstream stream(lines);
+    while (std::getline(stream, line, '\r')) {
+        line = trimmed(line);
+        if (!line.empty()) {
+            names.push_back(line);
+        }
+    }
+    if (names.empty() || (names.size() == 1 && names[0] == "*")) {
+        return SqlText::identifier(view) + ".*";
+    }
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + SqlText::identifier(view) + "." + SqlText::identifier(name);
+    }
+    return list;
+}
+
+// "Kod\rNazev DESC" as "Kod, Nazev DESC".
+std::string orderList(const std::string& lines) {
+    std::string list;
+    std::string line;
+    std::stringstream stream(lines);
+    while (std::getline(stream, line, '\r')) {
+        line = trimmed(line);
+        if (!line.empty()) {
+            list += (list.empty() ? "" : ", ") + line;
+        }
+    }
+    return list;
+}
+
+std::optional<BrowseDefinition> hostBrowse(tsql::Session& session, int32_t number) {
+    tsql::ResultSet rows = SqlBatch::query(
+        session, "SELECT Nazev, JmenoView, Zdroj, Sloupce, Klic, Razeni FROM TabHostPrehledy WHERE Cislo=" +
+                     std::to_string(number));
+    if (rows.rows.empty()) {
+        return std::nullopt;
+    }
+    const auto& row = rows.rows.front();
+    BrowseDefinition browse;
+    browse.number = number;
+    browse.caption = textOf(row[0]);
+    browse.viewName = textOf(row[1]);
+    browse.source = textOf(row[2]);
+    std::string columns = trimmed(textOf(row[3]));
+    browse.columns = columns.empty() || columns == "*" ? SqlText::identifier(browse.viewName) + ".*" : columns;
+    browse.keyColumn = textOf(row[4]);
+    browse.orderBy = textOf(row[5]);
+    return browse;
+}
+
+std::optional<BrowseDefinition> pluginBrowse(tsql::Session& session, int32_t number) {
+    tsql::ResultSet rows = SqlBatch::query(
+        session, "SELECT Nazev, NazevSys, DefSelect, DefOrderBy, NazevSysPluginu FROM TabObecnyPrehled WHERE Cislo=" +
+                     std::to_string(number - BrowseDefinition::kPluginBrowseBase));
+    if (rows.rows.empty()) {
+        return std::nullopt;
+    }
+    const auto& row = rows.rows.front();
+    BrowseDefinition browse;
+    browse.number = number;
+    browse.viewName = textOf(row[1]);
+    std::string caption = trimmed(textOf(row[0]));
+    browse.caption = caption.empty() || caption == "*" ? browse.viewName : caption;
+    browse.source = SqlText::identifier(browse.viewName);
+    browse.columns = selectList(textOf(row[2]), browse.viewName);
+    browse.orderBy = orderList(textOf(row[3]));
+    browse.pluginSystemName = textOf(row[4]);
+    return browse;
+}
+
+}  // namespace
+
+std::optional<BrowseDefinition> BrowseCatalog::find(tsql::Session& session, int32_t number) {
+    return number >= BrowseDefinition::kPluginBrowseBase ? pluginBrowse(session, number) : hostBrowse(session, number);
+}
+
+BrowseDefinition BrowseCatalog::require(tsql::Session& session, int32_t number) {
+    std::optional<BrowseDefinition> browse = find(session, number);
+    if (!browse) {
+        throw HostError("Přehled číslo " + std::to_string(number) + " není v Quintoru definován.");
+    }
+    return *browse;
+}
+
+std::vector<BrowseAction> BrowseCatalog::actions(tsql::Session& session, int32_t number) {
+    tsql::ResultSet rows = SqlBatch::query(
+        session,
+        "SELECT ID, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu FROM TabExtKom WHERE CisloPrehledu=" +
+            std::to_string(number) + " ORDER BY NazevPodmenu, Poradi, ID");
+    std::vector<BrowseAction> actions;
+    for (const auto& row : rows.rows) {
+        BrowseAction action;
+        action.id = intOf(row[0]);
+        action.systemName = textOf(row[1]);
+        action.caption = textOf(row[2]).empty() ? action.systemName : textOf(row[2]);
+        action.submenu = textOf(row[3]);
+        action.hotKey = intOf(row[4]);
+        action.pluginSystemName = textOf(row[5]);
+        actions.push_back(std::move(action));
+    }
+    return actions;
+}
+
+std::vector<NavigatorEntry> BrowseCatalog::navigator(tsql::Session& session) {
+    tsql::ResultSet rows = SqlBatch::query(
+        session,
+        "SELECT N.Folder, N.Cislo, N.Nazev FROM (\r"
+        "  SELECT Folder=S.Nazev, Cislo=S.CisloPrehledu, Nazev=ISNULL(NULLIF(O.Nazev, N'*'), O.NazevSys), "
+        "Poradi=S.Poradi\r"
+        "  FROM TabSoudky S INNER JOIN TabObecnyPrehled O ON O.Cislo + 100000 = S.CisloPrehledu\r"
+        "  UNION ALL\r"
+        "  SELECT H.Soudek, H.Cislo, H.Nazev, H.Cislo FROM TabHostPrehledy H WHERE H.Soudek IS NOT NULL\r"
+        ") N ORDER BY N.Folder, N.Poradi, N.Cislo");
+    std::vector<NavigatorEntry> entries;
+    for (const auto& row : rows.rows) {
+        entries.push_back({textOf(row[0]), intOf(row[1]), textOf(row[2])});
+    }
+    return entries;
+}
+
+std::string BrowseCatalog::gridQuery(tsql::Session& session, const BrowseDefinition& browse,
+                                     const std::string& filter) {
+    const std::string view = SqlText::identifier(browse.viewName);
+    std::string columns = browse.columns;
+    std::string joins;
+    tsql::ResultSet attributes = SqlBatch::query(
+        session, "SELECT NazevAtrSys, Externi, ExtEd_Atr FROM TabUzivAtr WHERE NazevTabulkySys=" +
+                     SqlText::literal(browse.viewName) + " AND Viditelnost IN (N'A', N'V') ORDER BY Poradi, ID");
+    const std::string extension = SqlText::identifier(browse.viewName + "_EXT");
+    for (const auto& row : attributes.rows) {
+        std::string name = textOf(row[0]);
+        if (intOf(row[1]) != 0) {
+            if (!SqlText::isBlank(textOf(row[2]))) {
+                columns += ", (" + textOf(row[2]) + ") AS " + SqlText::identifier(name);
+            }
+            continue;
+        }
+        if (joins.empty()) {
+            joins = " LEFT OUTER JOIN " + extension + " ON " + extension + ".ID=" + view + "." +
+                    SqlText::identifier(browse.keyColumn);
+        }
+        columns += ", " + extension + "." + SqlText::identifier(name);
+    }
+    std::string sql = "SELECT " + view + "." + SqlText::identifier(browse.keyColumn) + " AS " +
+                      SqlText::identifier(kRowIdColumn) + ", " + columns + "\rFROM " + browse.source + joins;
+    if (!SqlText::isBlank(filter)) {
+        sql += "\rWHERE (" + filter + ")";
+    }
+    if (!SqlText::isBlank(browse.orderBy)) {
+        sql += "\rORDER BY " + browse.orderBy;
+    }
+    return sql;
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+// Reads the host's browse registrations and builds the query of a browse window.
+
+#include <optional>
+#include <vector>
+
+#include "core/BrowseDefinition.h"
+
+namespace tsql {
+class Session;
+}
+
+namespace host {
+
+class BrowseCatalog {
+public:
+    static std::optional<BrowseDefinition> find(tsql::Session& session, int32_t number);
+    // Throws HostError "Přehled ... není v Quintoru definován." when there is none.
+    static BrowseDefinition require(tsql::Session& session, int32_t number);
+    // The external actions of the browse, in menu order.
+    static std::vector<BrowseAction> actions(tsql::Session& session, int32_t number);
+    // Folders of the navigator with their browses, ordered by folder and position.
+    static std::vector<NavigatorEntry> navigator(tsql::Session& session);
+
+    // The grid query: the row ID as its first column ("__RowID"), then the browse's columns and
+    // its public extension attributes, over the rows of the filter (a condition over viewName).
+    static std::string gridQuery(tsql::Session& session, const BrowseDefinition& browse, const std::string& filter);
+    static constexpr const char* kRowIdColumn = "__RowID";
+};
+
+}  // namespace host

@@ -1,0 +1,91 @@
+-- Report definitions of the host: what PrintReport(browse, report ID, filter) prints.
+--   CisloPrehledu  the browse (TabHostPrehledy.Cislo) the report belongs to
+--   ID             the report ID callers name; 0 in a call means the browse's report with the lowest ID
+--   Titulek        the heading of the printed page
+--   Hlavicka       a query whose first row is printed as "caption: value" lines under the heading;
+--                  the column names are the captions
+--   Polozky        a query printed as a table below (NULL = none); column names are the headings
+-- In both queries the text {filtr} stands for the caller's filter in parentheses, written over the
+-- browse's name (JmenoView), e.g. (TabPrikazMzdyAZmetky.ID=12). The report prints nothing when the
+-- header query returns no row.
+CREATE TABLE TabHostSestavy(
+  ID INT NOT NULL CONSTRAINT PK__TabHostSestavy__ID PRIMARY KEY,
+  CisloPrehledu INT NOT NULL,
+  Nazev NVARCHAR(100) NOT NULL,
+  Titulek NVARCHAR(200) NOT NULL,
+  Hlavicka NVARCHAR(MAX) NOT NULL,
+  Polozky NVARCHAR(MAX) NULL)
+GO
+
+-- 1: job ticket of a wage and scrap record (printed when an operation is finished).
+INSERT INTO TabHostSestavy(ID, CisloPrehledu, Nazev, Titulek, Hlavicka, Polozky) VALUES(1, 11122,
+N'Průvodka', N'Průvodka operace',
+N'SELECT TOP 1
+  [Výrobní příkaz] = P.Rada + N'' / '' + CONVERT(NVARCHAR(20), P.Prikaz),
+  [Zakázka] = ISNULL(Z.CisloZakazky + N'' '' + ISNULL(Z.Nazev, N''''), N''''),
+  [Dílec] = ISNULL(K.SkupZbo + N'' '' + K.RegCis + N'' '' + K.Nazev1, N''''),
+  [Operace] = ISNULL(TabPrikazMzdyAZmetky.Operace, N'''') + N'' '' + ISNULL(PP.nazev, N''''),
+  [Pracoviště] = ISNULL(W.Pracoviste + N'' '' + ISNULL(W.Nazev, N''''), N''''),
+  [Zaměstnanec] = CONVERT(NVARCHAR(20), E.Cislo) + N'' '' + E.PrijmeniJmeno,
+  [Zahájení] = TabPrikazMzdyAZmetky.DatumZahajeni,
+  [Ukončení] = TabPrikazMzdyAZmetky.DatumUkonceni,
+  [Dobré kusy] = TabPrikazMzdyAZmetky.kusy_odv,
+  [Zmetky] = TabPrikazMzdyAZmetky.kusy_zmet_neopr,
+  [Skutečný čas (min)] = TabPrikazMzdyAZmetky.Sk_Cas_S / 60,
+  [Normovaný čas (min)] = TabPrikazMzdyAZmetky.Nor_cas_Obsluhy_N,
+  [Mzda (Kč)] = TabPrikazMzdyAZmetky.Mzda,
+  [Evidence] = TabPrikazMzdyAZmetky.ID
+FROM TabPrikazMzdyAZmetky
+  INNER JOIN TabPrikaz P ON P.ID = TabPrikazMzdyAZmetky.IDPrikaz
+  INNER JOIN TabCisZam E ON E.ID = TabPrikazMzdyAZmetky.Zamestnanec
+  LEFT OUTER JOIN TabZakazka Z ON Z.ID = P.IDZakazka
+  LEFT OUTER JOIN TabKmenZbozi K ON K.ID = TabPrikazMzdyAZmetky.IDTabKmen
+  LEFT OUTER JOIN TabCPraco W ON W.ID = TabPrikazMzdyAZmetky.IDPracoviste
+  LEFT OUTER JOIN TabPrPostup PP ON PP.IDPrikaz = TabPrikazMzdyAZmetky.IDPrikaz
+    AND PP.Doklad = TabPrikazMzdyAZmetky.DokladPrPostup AND PP.Alt = TabPrikazMzdyAZmetky.AltPrPostup
+    AND PP.IDOdchylkyDo IS NULL
+WHERE {filtr}
+ORDER BY TabPrikazMzdyAZmetky.ID',
+N'SELECT
+  [Zaměstnanec] = CONVERT(NVARCHAR(20), E.Cislo) + N'' '' + E.PrijmeniJmeno,
+  [Datum] = R.Datum,
+  [Dobré kusy] = R.kusy_odv,
+  [Zmetky] = R.kusy_zmet_neopr,
+  [Skutečný čas (min)] = R.Sk_Cas_S / 60,
+  [Normovaný čas (min)] = R.Nor_cas_Obsluhy_N
+FROM TabPrikazMzdyAZmetky R
+  INNER JOIN TabCisZam E ON E.ID = R.Zamestnanec
+WHERE EXISTS(SELECT * FROM TabPrikazMzdyAZmetky
+             WHERE {filtr} AND TabPrikazMzdyAZmetky.IDPrikaz = R.IDPrikaz
+               AND TabPrikazMzdyAZmetky.DokladPrPostup = R.DokladPrPostup
+               AND TabPrikazMzdyAZmetky.AltPrPostup = R.AltPrPostup)
+ORDER BY R.ID')
+GO
+
+-- 2: routing sheet of a part of a production order (the terminal's "Zobraz postup").
+INSERT INTO TabHostSestavy(ID, CisloPrehledu, Nazev, Titulek, Hlavicka, Polozky) VALUES(2, 11035,
+N'Pracovní postup', N'Pracovní postup',
+N'SELECT TOP 1
+  [Výrobní příkaz] = P.Rada + N'' / '' + CONVERT(NVARCHAR(20), P.Prikaz),
+  [Zakázka] = ISNULL(Z.CisloZakazky + N'' '' + ISNULL(Z.Nazev, N''''), N''''),
+  [Dílec] = K.SkupZbo + N'' '' + K.RegCis + N'' '' + K.Nazev1,
+  [Zadáno kusů] = P.kusy_zad,
+  [Plánované zahájení] = P.Plan_zahajeni
+FROM (SELECT PP.*, PP.dilec AS IDTabKmen FROM TabPrPostup PP WHERE PP.IDOdchylkyDo IS NULL) TabPrikazP
+  INNER JOIN TabPrikaz P ON P.ID = TabPrikazP.IDPrikaz
+  INNER JOIN TabKmenZbozi K ON K.ID = TabPrikazP.IDTabKmen
+  LEFT OUTER JOIN TabZakazka Z ON Z.ID = P.IDZakazka
+WHERE {filtr}',
+N'SELECT
+  [Operace] = TabPrikazP.operace,
+  [Název] = ISNULL(TabPrikazP.nazev, N''''),
+  [Pracoviště] = ISNULL(W.Pracoviste, N''''),
+  [Kusy] = TabPrikazP.Kusy_zad,
+  [Hotovo] = TabPrikazP.Kusy_odv,
+  [Kus (min)] = TabPrikazP.TAC_J_N,
+  [Příprava (min)] = TabPrikazP.TBC_N
+FROM (SELECT PP.*, PP.dilec AS IDTabKmen FROM TabPrPostup PP WHERE PP.IDOdchylkyDo IS NULL) TabPrikazP
+  LEFT OUTER JOIN TabCPraco W ON W.ID = TabPrikazP.pracoviste
+WHERE {filtr}
+ORDER BY TabPrikazP.Doklad, TabPrikazP.Alt')
+GO

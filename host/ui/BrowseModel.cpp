@@ -1,0 +1,100 @@
+#include "ui/BrowseModel.h"
+
+#include <strings.h>
+
+#include "core/ValueConversion.h"
+
+namespace host {
+
+BrowseModel::BrowseModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BrowseModel::setRows(tsql::ResultSet rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int BrowseModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.rows.size());
+}
+
+int BrowseModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid() || rows_.columns.empty()) {
+        return 0;
+    }
+    return static_cast<int>(rows_.columns.size()) - 1;
+}
+
+com::Variant BrowseModel::cell(int row, int column) const {
+    return ValueConversion::toVariant(rows_.rows[static_cast<size_t>(row)][static_cast<size_t>(column)],
+                                      rows_.columns[static_cast<size_t>(column)].type);
+}
+
+QVariant BrowseModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    com::Variant value = cell(index.row(), index.column() + 1);
+    if (role == Qt::DisplayRole) {
+        return QString::fromStdString(value.toString());
+    }
+    if (role == Qt::TextAlignmentRole && value.isNumber()) {
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return QString::fromStdString(rows_.columns[static_cast<size_t>(section) + 1].name);
+}
+
+std::optional<int64_t> BrowseModel::rowId(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return std::nullopt;
+    }
+    const tsql::Value& id = rows_.rows[static_cast<size_t>(row)][0];
+    if (id.isInteger()) {
+        return id.asInteger();
+    }
+    if (id.isDouble()) {
+        return static_cast<int64_t>(id.asDouble());
+    }
+    return std::nullopt;
+}
+
+int BrowseModel::columnIndex(const std::string& column) const {
+    // Data columns first, so that a browse column named like the row ID column wins.
+    for (size_t i = 1; i < rows_.columns.size(); ++i) {
+        if (strcasecmp(rows_.columns[i].name.c_str(), column.c_str()) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return rows_.columns.empty() || strcasecmp(rows_.columns[0].name.c_str(), column.c_str()) != 0 ? -1 : 0;
+}
+
+std::optional<com::Variant> BrowseModel::value(int row, const std::string& column) const {
+    int index = columnIndex(column);
+    if (index < 0 || row < 0 || row >= rowCount()) {
+        return std::nullopt;
+    }
+    return cell(row, index);
+}
+
+int BrowseModel::findRow(const std::string& column, const com::Variant& value) const {
+    int index = columnIndex(column);
+    if (index < 0 || value.isNullOrEmpty()) {
+        return -1;
+    }
+    std::string wanted = value.toString();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (cell(row, index).toString() == wanted) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+}  // namespace host

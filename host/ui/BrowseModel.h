@@ -1,0 +1,38 @@
+#pragma once
+// The rows of a browse query for a grid. The query's first column is the row ID; it is kept per
+// row and not shown.
+
+#include <QAbstractTableModel>
+#include <optional>
+
+#include "com/Variant.h"
+#include "tsql/tsql.h"
+
+namespace host {
+
+class BrowseModel : public QAbstractTableModel {
+public:
+    explicit BrowseModel(QObject* parent = nullptr);
+
+    void setRows(tsql::ResultSet rows);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    std::optional<int64_t> rowId(int row) const;
+    // The value of a column (name compared case-insensitively, row ID column included); none
+    // when the browse has no such column.
+    std::optional<com::Variant> value(int row, const std::string& column) const;
+    // The first row whose column equals the value as text; -1 when none.
+    int findRow(const std::string& column, const com::Variant& value) const;
+
+private:
+    int columnIndex(const std::string& column) const;
+    com::Variant cell(int row, int column) const;
+
+    tsql::ResultSet rows_;
+};
+
+}  // namespace host

@@ -1,0 +1,209 @@
+#include "ui/BrowseWindow.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <set>
+
+#include "core/BrowseCatalog.h"
+#include "core/Host.h"
+#include "core/SqlBatch.h"
+#include "ui/BrowseModel.h"
+#include "ui/VirtualKey.h"
+
+namespace host {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filter, QWidget* parent)
+    : QDialog(parent), host_(host), browse_(std::move(browse)), filter_(std::move(filter)) {
+    setObjectName(QStringLiteral("BrowseWindow"));
+    setProperty("browseNumber", browse_.number);
+    setWindowTitle(q(browse_.caption));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(900, 560);
+
+    model_ = new BrowseModel(this);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setFilterKeyColumn(-1);
+    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    filterEdit_ = new QLineEdit(this);
+    filterEdit_->setObjectName(QStringLiteral("EditFiltr"));
+    filterEdit_->setPlaceholderText(QStringLiteral("Hledat v přehledu"));
+    filterEdit_->setClearButtonEnabled(true);
+    connect(filterEdit_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("GridPrehled"));
+    grid_->setModel(proxy_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSortingEnabled(true);
+    grid_->verticalHeader()->hide();
+
+    actionsMenu_ = new QMenu(this);
+    actionsMenu_->setObjectName(QStringLiteral("MenuAkce"));
+    actionsButton_ = new QToolButton(this);
+    actionsButton_->setObjectName(QStringLiteral("ButtonAkce"));
+    actionsButton_->setText(QStringLiteral("Akce"));
+    actionsButton_->setMenu(actionsMenu_);
+    actionsButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* refreshButton = new QPushButton(QStringLiteral("Obnovit"), this);
+    refreshButton->setObjectName(QStringLiteral("ButtonObnovit"));
+    refreshButton->setAutoDefault(false);
+    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(-1); });
+    auto* closeButton = new QPushButton(QStringLiteral("Zavřít"), this);
+    closeButton->setObjectName(QStringLiteral("ButtonZavrit"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(actionsButton_);
+    top->addWidget(filterEdit_, 1);
+    top->addWidget(refreshButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(closeButton);
+    layout->addLayout(bottom);
+
+    buildActions();
+    refresh(-1);
+}
+
+void BrowseWindow::buildActions() {
+    actions_ = BrowseCatalog::actions(host_.session(), browse_.number);
+    QMap<QString, QMenu*> submenus;
+    for (const BrowseAction& action : actions_) {
+        QMenu* menu = actionsMenu_;
+        if (!action.submenu.empty()) {
+            QMenu*& submenu = submenus[q(action.submenu)];
+            if (!submenu) {
+                submenu = actionsMenu_->addMenu(q(action.submenu));
+            }
+            menu = submenu;
+        }
+        QAction* item = menu->addAction(q(action.caption));
+        item->setObjectName(q("Akce_" + action.systemName));
+        item->setShortcut(VirtualKey::toKeySequence(action.hotKey));
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
+        connect(item, &QAction::triggered, this, [this, action] { runAction(action); });
+    }
+    actionsButton_->setEnabled(!actions_.empty());
+}
+
+int BrowseWindow::rowCount() const { return model_->rowCount(); }
+
+int BrowseWindow::sourceRow(int proxyRow) const {
+    return proxy_->mapToSource(proxy_->index(proxyRow, 0)).row();
+}
+
+void BrowseWindow::refresh(int32_t /*what*/) {
+    std::optional<int64_t> keep = currentRowId();
+    try {
+        model_->setRows(SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
+    } catch (const std::exception& e) {
+        model_->setRows({});
+        host_.ui().showError(e.what());
+        return;
+    }
+    if (!keep || !selectRowId(*keep)) {
+        if (proxy_->rowCount() > 0) {
+            grid_->setCurrentIndex(proxy_->index(0, 0));
+        }
+    }
+}
+
+std::optional<int64_t> BrowseWindow::currentRowId() const {
+    QModelIndex current = grid_->currentIndex();
+    if (!current.isValid()) {
+        return std::nullopt;
+    }
+    return model_->rowId(proxy_->mapToSource(current).row());
+}
+
+std::string BrowseWindow::markedRowIds() const {
+    QModelIndexList selected = grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
+    if (selected.size() < 2) {
+        return {};
+    }
+    std::set<int> rows;
+    for (const QModelIndex& index : selected) {
+        rows.insert(proxy_->mapToSource(index).row());
+    }
+    std::string ids;
+    for (int row : rows) {
+        if (std::optional<int64_t> id = model_->rowId(row)) {
+            ids += (ids.empty() ? "" : ",") + std::to_string(*id);
+        }
+    }
+    return ids;
+}
+
+bool BrowseWindow::selectRowId(int64_t id) {
+    for (int row = 0; row < proxy_->rowCount(); ++row) {
+        if (model_->rowId(sourceRow(row)) == id) {
+            grid_->setCurrentIndex(proxy_->index(row, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+CallContext BrowseWindow::callContext() const {
+    CallContext context;
+    context.browseNumber = browse_.number;
+    context.browseName = browse_.viewName;
+    context.currentRowId = currentRowId();
+    context.markedRowIds = markedRowIds();
+    QPointer<BrowseWindow> self(const_cast<BrowseWindow*>(this));
+    context.refreshBrowse = [self](int32_t what) {
+        if (self) {
+            self->refresh(what);
+        }
+    };
+    return context;
+}
+
+bool BrowseWindow::triggerAction(const std::string& systemName) {
+    for (const BrowseAction& action : actions_) {
+        if (action.systemName == systemName) {
+            runAction(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BrowseWindow::runAction(const BrowseAction& action) {
+    QPointer<BrowseWindow> self(this);
+    try {
+        host_.runAction(action, callContext());
+    } catch (const std::exception& e) {
+        host_.ui().showError(e.what());
+    }
+    if (self) {
+        self->activateWindow();
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#pragma once
+// The generic host browse window: a grid over the browse's query with a filter line, and the
+// browse's external actions in a menu and on their hot keys. An action calls its plug-in with the
+// window as calling context (browse, view, action, current and marked rows).
+//   controls: "EditFiltr" (filter line), "GridPrehled" (grid), "ButtonAkce" (actions menu
+//   button, menu "MenuAkce"), "ButtonObnovit", "ButtonZavrit"; window name "BrowseWindow"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/BrowseDefinition.h"
+#include "core/CallContext.h"
+
+class QLineEdit;
+class QMenu;
+class QSortFilterProxyModel;
+class QTableView;
+class QToolButton;
+
+namespace host {
+
+class BrowseModel;
+class Host;
+
+class BrowseWindow : public QDialog {
+public:
+    BrowseWindow(Host& host, BrowseDefinition browse, std::string filter, QWidget* parent = nullptr);
+
+    const BrowseDefinition& browse() const { return browse_; }
+    const std::string& filter() const { return filter_; }
+    int rowCount() const;
+
+    // Reloads the rows (0 = the current row, -1 = all; both reload, keeping the current row).
+    void refresh(int32_t what = -1);
+    std::optional<int64_t> currentRowId() const;
+    std::string markedRowIds() const;
+    // Moves the current row to the row with that ID; false when the browse does not show it.
+    bool selectRowId(int64_t id);
+    // Runs the action with that system name ("Oprava"); false when the browse has none.
+    bool triggerAction(const std::string& systemName);
+    CallContext callContext() const;
+
+    QTableView* grid() const { return grid_; }
+
+private:
+    void buildActions();
+    void runAction(const BrowseAction& action);
+    int sourceRow(int proxyRow) const;
+
+    Host& host_;
+    BrowseDefinition browse_;
+    std::string filter_;
+    std::vector<BrowseAction> actions_;
+    BrowseModel* model_;
+    QSortFilterProxyModel* proxy_;
+    QTableView* grid_;
+    QLineEdit* filterEdit_;
+    QToolButton* actionsButton_;
+    QMenu* actionsMenu_;
+};
+
+}  // namespace host
