@@ -28,9 +28,8 @@ bool isNumber(const tsql::TypeInfo& t) {
 
 // Display width in characters: UTF-8 continuation bytes take no column.
 size_t displayWidth(const std::string& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(const std::string& s, size_t width, bool right) {

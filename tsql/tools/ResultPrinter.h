@@ -8,12 +8,12 @@
 namespace tsqlshell {
 
 class ResultPrinter {
-public:
+  public:
     ResultPrinter(std::ostream& out, bool tsv) : out_(out), tsv_(tsv) {}
 
     void print(const tsql::BatchResult& result);
 
-private:
+  private:
     void printAligned(const tsql::ResultSet& rs);
     void printTsv(const tsql::ResultSet& rs);
     void printMessage(const tsql::Message& m);

@@ -12,7 +12,9 @@ bool isBlank(const std::string& text) {
 }
 
 // tsql::splitBatches decides what a separator line is; a line that splits two batches is one.
-bool isBatchSeparator(const std::string& line) { return tsql::splitBatches("a\n" + line + "\nb").size() == 2; }
+bool isBatchSeparator(const std::string& line) {
+    return tsql::splitBatches("a\n" + line + "\nb").size() == 2;
+}
 
 std::string lowerTrimmed(const std::string& line) {
     std::string t;

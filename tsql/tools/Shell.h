@@ -10,7 +10,7 @@
 namespace tsqlshell {
 
 class Shell {
-public:
+  public:
     Shell(tsql::Session& session, ResultPrinter& printer) : session_(session), printer_(printer) {}
 
     // Splits the script at GO lines and runs every batch, also after a failed one.
@@ -23,7 +23,7 @@ public:
     // True when some batch raised an error of severity 11 or more.
     bool hadError() const { return hadError_; }
 
-private:
+  private:
     void runBatch(const std::string& text);
 
     tsql::Session& session_;

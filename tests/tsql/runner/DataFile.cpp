@@ -51,7 +51,9 @@ std::string restAfterWord(std::string_view line, std::string_view word) {
     return std::string(rest.substr(first, last - first + 1));
 }
 
-bool isLineBreakOption(std::string_view w) { return w == "cr" || w == "crlf" || w == "lf"; }
+bool isLineBreakOption(std::string_view w) {
+    return w == "cr" || w == "crlf" || w == "lf";
+}
 
 std::string lineBreakOf(const Record& r) {
     if (r.hasOption("cr")) {
@@ -64,7 +66,7 @@ std::string lineBreakOf(const Record& r) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::vector<std::string> lines, const std::string& name) : lines_(std::move(lines)), name_(name) {}
 
     std::vector<Record> parse() {
@@ -80,7 +82,7 @@ public:
         return records;
     }
 
-private:
+  private:
     [[noreturn]] void fail(int line, const std::string& what) const {
         throw std::runtime_error(name_ + ":" + std::to_string(line) + ": " + what);
     }

@@ -27,8 +27,10 @@ std::chrono::system_clock::time_point parseClock(const std::string& text) {
         throw std::runtime_error("bad clock '" + text + "', expected YYYY-MM-DD HH:MM:SS[.fff]");
     }
     using namespace std::chrono;
-    sys_days day = year_month_day{year{y}, month{static_cast<unsigned>(mo)}, std::chrono::day{static_cast<unsigned>(d)}};
-    return time_point_cast<system_clock::duration>(day + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms});
+    sys_days day =
+        year_month_day{year{y}, month{static_cast<unsigned>(mo)}, std::chrono::day{static_cast<unsigned>(d)}};
+    return time_point_cast<system_clock::duration>(day + hours{h} + minutes{mi} + seconds{s} +
+                                                   milliseconds{ms});
 }
 
 }  // namespace

@@ -12,14 +12,14 @@
 namespace tsqltest {
 
 class DataFileRunner {
-public:
+  public:
     // The runner names the database "testdb" and the host "TESTHOST"; the login is "sa".
     DataFileRunner(std::string databasePath, std::ostream& report);
 
     // Returns the number of records that did not behave as the file expects.
     int run(const DataFile& file);
 
-private:
+  private:
     bool runRecord(const Record& r);
     bool checkStatementOk(const Record& r, const tsql::BatchResult& result);
     bool checkStatementError(const Record& r, const tsql::BatchResult& result);

@@ -37,7 +37,8 @@ ErrorPattern ErrorPattern::parse(std::string_view spec) {
     while (i < w.size()) {
         const std::string key = w[i++];
         if (i >= w.size()) {
-            throw std::runtime_error("'" + key + "' without a value in error pattern '" + std::string(spec) + "'");
+            throw std::runtime_error("'" + key + "' without a value in error pattern '" + std::string(spec) +
+                                     "'");
         }
         const std::string value = w[i++];
         if (key == "level") {
@@ -49,7 +50,8 @@ ErrorPattern ErrorPattern::parse(std::string_view spec) {
         } else if (key == "procedure") {
             p.procedure_ = value;
         } else {
-            throw std::runtime_error("unknown key '" + key + "' in error pattern '" + std::string(spec) + "'");
+            throw std::runtime_error("unknown key '" + key + "' in error pattern '" + std::string(spec) +
+                                     "'");
         }
     }
     return p;

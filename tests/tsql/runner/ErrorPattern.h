@@ -10,7 +10,7 @@
 namespace tsqltest {
 
 class ErrorPattern {
-public:
+  public:
     // Parses "[NUMBER] [level N] [state N] [line N] [procedure NAME]"; throws std::runtime_error.
     static ErrorPattern parse(std::string_view spec);
 
@@ -22,7 +22,7 @@ public:
     bool matches(const tsql::Message& m) const;
     std::string describe() const;
 
-private:
+  private:
     std::optional<int> number_;
     std::optional<int> level_;
     std::optional<int> state_;

@@ -41,7 +41,8 @@ std::string Transcript::row(const std::vector<tsql::Value>& values) {
 std::string Transcript::header(const std::vector<tsql::Column>& columns) {
     std::string line;
     for (size_t i = 0; i < columns.size(); ++i) {
-        line += (i ? "\t" : "") + (columns[i].name.empty() ? std::string("(No column name)") : columns[i].name);
+        line +=
+            (i ? "\t" : "") + (columns[i].name.empty() ? std::string("(No column name)") : columns[i].name);
     }
     return line;
 }

@@ -15,7 +15,7 @@ struct TranscriptLine {
 };
 
 class Transcript {
-public:
+  public:
     // CR, LF and TAB inside a value or message become \r, \n and \t, so one value stays on one line.
     static std::string escape(std::string_view text);
 
@@ -25,7 +25,8 @@ public:
     static std::string header(const std::vector<tsql::Column>& columns);
 
     // Every item of the batch in order: "result: <header>" and its rows, "print: <text>" for
-    // messages below severity 11 ("(empty)" for an empty one), "error <number>: <text>" for errors and, with counts,
+    // messages below severity 11 ("(empty)" for an empty one), "error <number>: <text>" for errors and, with
+    // counts,
     // "(n rows affected)".
     static std::vector<TranscriptLine> of(const tsql::BatchResult& result, bool withCounts);
 };

@@ -146,7 +146,8 @@ bool runInChild(const fs::path& file) {
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
         std::cout << "FAIL " << file.string() << ": "
-                  << (sig == SIGALRM ? "did not finish in time" : "crashed with signal " + std::to_string(sig))
+                  << (sig == SIGALRM ? "did not finish in time"
+                                     : "crashed with signal " + std::to_string(sig))
                   << "\n";
         return false;
     }
