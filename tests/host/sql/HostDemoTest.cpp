@@ -1,0 +1,69 @@
+// The demo factory loads on the host schema and is usable by the terminal as it stands.
+#include <cstdio>
+
+#include "HostSqlFixture.h"
+
+namespace {
+
+using HostDemoTest = HostSqlFixture;
+
+TEST_F(HostDemoTest, AccessCodesAreStoredOnlyAsTheirHash) {
+    // The login compares the stored form with the same expression over the typed code.
+    const char* login =
+        "DECLARE @Hash NVARCHAR(20), @ID INT = (SELECT ID FROM TabCisZam WHERE Cislo=101)\n"
+        "EXEC qp_VstupniKodLCD_Hash @ID, N'%s', @Hash OUTPUT\n"
+        "SELECT COUNT(*) FROM TabCisZam CZ INNER JOIN TabCisZam_EXT E ON E.ID=CZ.ID\n"
+        "WHERE CZ.Cislo=101 AND E._VstupniKodLCD=@Hash";
+    char batch[512];
+    std::snprintf(batch, sizeof batch, login, "1234");
+    EXPECT_EQ(number(batch), 1);
+    std::snprintf(batch, sizeof batch, login, "1235");
+    EXPECT_EQ(number(batch), 0);
+
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabCisZam_EXT WHERE _VstupniKodLCD IN (N'1234', N'2580', N'1111')"), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabCisZam_EXT WHERE LEN(_VstupniKodLCD)=20"), 6);
+    // The employee's ID is part of the hashed text: the same code stores differently.
+    EXPECT_EQ(text("DECLARE @A NVARCHAR(20), @B NVARCHAR(20)\n"
+                   "EXEC qp_VstupniKodLCD_Hash 1, N'1234', @A OUTPUT\n"
+                   "EXEC qp_VstupniKodLCD_Hash 2, N'1234', @B OUTPUT\n"
+                   "SELECT CASE WHEN @A=@B THEN N'equal' ELSE N'different' END"),
+              "different");
+    EXPECT_EQ(text("DECLARE @H NVARCHAR(20) = N'x' EXEC qp_VstupniKodLCD_Hash 1, N'', @H OUTPUT SELECT @H"), "NULL");
+}
+
+TEST_F(HostDemoTest, ReleasedOperationsHaveTheirPiecesAndTimes) {
+    // Operations the terminal lists: released order, preset, not fulfilled, with time.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabPrikaz P INNER JOIN TabPrPostup PrP ON PrP.IDPrikaz=P.ID "
+                     "AND PrP.IDOdchylkyDo IS NULL WHERE P.StavPrikazu=30 AND PrP.splneno=0 "
+                     "AND PrP.prednastaveno=1 AND (PrP.TBC + PrP.TAC)>0"),
+              11);
+    // The first operation of every part received all planned pieces.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabPrPostup PrP WHERE PrP.operace=(SELECT MIN(P2.operace) "
+                     "FROM TabPrPostup P2 WHERE P2.IDPrikaz=PrP.IDPrikaz AND P2.dilec=PrP.dilec) "
+                     "AND PrP.KusyPredOperaci<>PrP.Kusy_zad"),
+              0);
+    // Total unit time in minutes, per piece in minutes, live pieces.
+    EXPECT_EQ(text("SELECT PrP.TAC_N FROM TabPrPostup PrP INNER JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz "
+                   "WHERE P.Prikaz=260102 AND PrP.Doklad=2"),
+              "200.000000");
+    EXPECT_EQ(text("SELECT PrP.TAC_J_N FROM TabPrPostup PrP INNER JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz "
+                   "WHERE P.Prikaz=260102 AND PrP.Doklad=2"),
+              "4.000000");
+    EXPECT_EQ(number("SELECT PrP.Kusy_zive FROM TabPrPostup PrP INNER JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz "
+                     "WHERE P.Prikaz=260101 AND PrP.Doklad=4"),
+              8);
+}
+
+TEST_F(HostDemoTest, MaterialsOverviewIsRegisteredAndFiltersByOrderAndPart) {
+    EXPECT_EQ(number("SELECT Cislo FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'"), 1);
+    const auto attrs = text("SELECT DefAttrs FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'");
+    EXPECT_EQ(attrs.rfind(std::string("ID\x01\x01\x01") + "0\x01\x01" + "0\x01" + "0\x01" + "1\x01" + "1\r", 0), 0u)
+        << attrs;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM qvw_MaterialyAPolotovary WHERE qvw_MaterialyAPolotovary.IDPrikaz="
+                     "(SELECT ID FROM TabPrikaz WHERE Prikaz=260101) AND qvw_MaterialyAPolotovary.Vyssi= "
+                     "(SELECT ID FROM TabKmenZbozi WHERE RegCis=N'VYR-0001')"),
+              3);
+    EXPECT_EQ(number("SELECT StavSkladu FROM qvw_MaterialyAPolotovary WHERE RegCis=N'CH-5001'"), 5);
+}
+
+}  // namespace
