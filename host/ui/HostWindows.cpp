@@ -111,6 +111,8 @@ bool HostWindows::printReport(int32_t browseNumber, int32_t reportId, const std:
     return true;
 }
 
+BrowseWindow* HostWindows::lastBrowseWindow() const { return lastBrowse_.data(); }
+
 intptr_t HostWindows::mainWindowHandle() { return reinterpret_cast<intptr_t>(mainWindow_.data()); }
 
 intptr_t HostWindows::applicationIconHandle() { return 0; }

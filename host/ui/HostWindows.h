@@ -33,7 +33,7 @@ public:
     // The PDF file of the last printed report; empty before the first.
     const std::string& lastReportPath() const { return lastReportPath_; }
     // The last browse window opened (non-modal ones stay open until the user closes them).
-    BrowseWindow* lastBrowseWindow() const { return lastBrowse_; }
+    BrowseWindow* lastBrowseWindow() const;
 
 private:
     QWidget* parentWindow() const;

@@ -1,0 +1,185 @@
+// The host's windows through the host services, offscreen: messages, browse windows (modal while
+// a modal window is open), picks and the browse's external actions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include "HostFixture.h"
+#include "ModalAnswerer.h"
+#include "SmallFactory.h"
+#include "com/ComError.h"
+#include "ui/BrowseWindow.h"
+
+namespace {
+
+class HostWindowsTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        exec(kSmallFactory);
+    }
+};
+
+TEST_F(HostWindowsTest, MessagesAreModalAndAnswerable) {
+    com::ComPtr<IQuintor> quintor = services();
+    ModalAnswerer answers;
+    QString infoText;
+    answers.then([&](QWidget* box) {
+        infoText = ModalAnswerer::labelText(box);
+        ModalAnswerer::clickButton(box, "ButtonOK");
+    });
+    answers.click("ButtonAno").click("ButtonNe");
+    com::check(quintor->ShowInfo("První řádek\rDruhý řádek"));
+    int32_t yes = 0;
+    com::check(quintor->AskYesNo("Smazat?", -1, &yes));
+    EXPECT_NE(yes, 0);
+    com::check(quintor->AskYesNo("Smazat?", 0, &yes));
+    EXPECT_EQ(yes, 0);
+    EXPECT_EQ(infoText, "První řádek\nDruhý řádek");
+    EXPECT_EQ(answers.answered(), (QStringList{"HostInfoBox", "HostQuestionBox", "HostQuestionBox"}));
+    EXPECT_TRUE(answers.unexpected().isEmpty());
+}
+
+TEST_F(HostWindowsTest, BrowseOpensNonModallyWithItsFilter) {
+    com::ComPtr<IQuintor> quintor = services();
+    com::check(quintor->OpenBrowse(11022, "TabCPraco.Pracoviste=N'FRE01'"));
+    host::BrowseWindow* window = windows_->lastBrowseWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->rowCount(), 1);
+    EXPECT_EQ(window->currentRowId(), 2);
+    window->close();
+
+    // The filter line narrows what the grid shows, without a query of its own.
+    com::check(quintor->OpenBrowse(11022, ""));
+    window = windows_->lastBrowseWindow();
+    auto* filter = window->findChild<QLineEdit*>("EditFiltr");
+    auto* grid = window->findChild<QTableView*>("GridPrehled");
+    ASSERT_TRUE(filter && grid);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    filter->setText("frézka");
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    window->close();
+
+    EXPECT_FALSE(failureText(quintor->OpenBrowse(4711, "")).empty());
+}
+
+TEST_F(HostWindowsTest, BrowseOpenedFromAModalWindowIsModalAndReturnsWhenClosed) {
+    com::ComPtr<IQuintor> quintor = services();
+    std::vector<std::string> events;
+    QDialog terminal;
+    terminal.setObjectName("TerminalForm");
+    ModalAnswerer answers;
+    answers.then([&](QWidget*) {
+        // Inside the terminal's modal loop the plug-in opens the co-workers' browse.
+        events.push_back("open");
+        com::check(quintor->OpenBrowse(11022, ""));
+        events.push_back("returned");
+        terminal.accept();
+    });
+    answers.then([&](QWidget* browse) {
+        events.push_back("browse " + browse->objectName().toStdString());
+        ModalAnswerer::clickButton(browse, "ButtonZavrit");
+    });
+    terminal.exec();
+    EXPECT_EQ(events, (std::vector<std::string>{"open", "browse BrowseWindow", "returned"}));
+    EXPECT_TRUE(answers.finished());
+}
+
+TEST_F(HostWindowsTest, PickAnswersTheChosenRowOrNothing) {
+    com::ComPtr<IQuintor> quintor = services();
+    ModalAnswerer answers;
+    answers.then([](QWidget* dialog) {
+        auto* grid = dialog->findChild<QTableView*>("GridPrehled");
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        ModalAnswerer::clickButton(dialog, "ButtonOK");
+    });
+    answers.click("ButtonStorno");
+    VARIANT value;
+    comVariantInit(&value);
+    int32_t chosen = 0;
+    com::check(quintor->PickBrowseValue(5, "JmenoACesta", &value, "TabDokumenty.UlozenoDB=0", "Vyberte dokument", -1,
+                                        &chosen));
+    EXPECT_NE(chosen, 0);
+    EXPECT_EQ(com::Variant::take(value).toString(), "/data/vykresy/b.pdf");
+
+    // PickFromBrowse answers the key column; the typed value preselects; Storno picks nothing.
+    VARIANT current;
+    comVariantInit(&current);
+    com::Variant("FRE01").put(&current);
+    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &value, "", "Pracoviště", 0, 0, 0, 0,
+                                       &chosen));
+    comVariantClear(&current);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(com::Variant::take(value).isNull());
+    EXPECT_TRUE(answers.finished());
+}
+
+TEST_F(HostWindowsTest, PickFromBrowsePreselectsTheTypedValue) {
+    com::ComPtr<IQuintor> quintor = services();
+    ModalAnswerer answers;
+    answers.click("ButtonOK");
+    VARIANT current, key;
+    comVariantInit(&current);
+    comVariantInit(&key);
+    com::Variant("FRE01").put(&current);
+    int32_t chosen = 0;
+    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &key, "", "Pracoviště", 0, 0, 0, 0,
+                                       &chosen));
+    comVariantClear(&current);
+    EXPECT_NE(chosen, 0);
+    EXPECT_EQ(com::Variant::take(key).toInt(), 2);
+}
+
+TEST_F(HostWindowsTest, ActionsAreOfferedWithTheirHotKeysAndRunTheirPlugin) {
+    exec("INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
+         "  VALUES('67CC5407-C64D-49E3-A312-32A71239C49E', 86, N'ActionZmenaHesla', N'Nastav heslo LCD...', "
+         "N'Taktrum', 113, N'PlugNenacteny')");
+    com::ComPtr<IQuintor> quintor = services();
+    com::check(quintor->OpenBrowse(86, ""));
+    host::BrowseWindow* window = windows_->lastBrowseWindow();
+    ASSERT_NE(window, nullptr);
+    auto* action = window->findChild<QAction*>("Akce_ActionZmenaHesla");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(action->text(), "Nastav heslo LCD...");
+
+    // The plug-in of the action is not loaded: the user reads why nothing happens.
+    ModalAnswerer answers;
+    QString error;
+    answers.then([&](QWidget* box) {
+        error = ModalAnswerer::labelText(box);
+        ModalAnswerer::clickButton(box, "ButtonOK");
+    });
+    action->trigger();
+    EXPECT_TRUE(error.contains("PlugNenacteny")) << error.toStdString();
+    EXPECT_EQ(answers.answered(), QStringList{"HostErrorBox"});
+    window->close();
+}
+
+TEST_F(HostWindowsTest, OpenForEditRunsTheEditActionOnTheOneRow) {
+    exec("INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
+         "  VALUES(NEWID(), 11022, N'Oprava', N'Oprava', N'Editace', 13, N'PlugNenacteny')");
+    com::ComPtr<IQuintor> quintor = services();
+    ModalAnswerer answers;
+    QString error;
+    answers.then([&](QWidget* box) {
+        error = ModalAnswerer::labelText(box);
+        ModalAnswerer::clickButton(box, "ButtonOK");
+    });
+    com::check(quintor->OpenBrowseForEdit(11022, "TabCPraco.ID=1"));
+    for (int i = 0; i < 100 && !answers.finished(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(error.contains("Oprava")) << error.toStdString();
+    windows_->lastBrowseWindow()->close();
+}
+
+}  // namespace
