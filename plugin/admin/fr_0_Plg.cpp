@@ -197,8 +197,9 @@ void SestavMenuAkci(QMenu* Menu, const QList<QAction*>& Akce) {
             if (!kategorie.isEmpty()) {
                 podmenu = new QMenu(akce->text(), Menu);
                 podmenu->setObjectName(akce->objectName() + QStringLiteral("_Menu"));
+                continue;  // the run's first action only names the submenu
             }
-            continue;
+            // An action without category right after a run still belongs in the menu.
         }
         (podmenu != nullptr ? podmenu : Menu)->addAction(akce);
     }

@@ -64,17 +64,23 @@ void TZakladniForm::FormCreate() {
 }
 
 bool TZakladniForm::PresunNaDruhyMonitor() {
-    const QList<QScreen*> monitory = QGuiApplication::screens();
-    if (monitory.size() < 2) {
+    // The second monitor: the first one of the list that is not the primary monitor.
+    QScreen* druhy = nullptr;
+    for (QScreen* monitor : QGuiApplication::screens()) {
+        if (monitor != QGuiApplication::primaryScreen()) {
+            druhy = monitor;
+            break;
+        }
+    }
+    if (druhy == nullptr) {
         return false;
     }
-    const QRect cil = monitory[1]->geometry();
+    const QRect cil = druhy->geometry();
     setWindowState(Qt::WindowNoState);
-    const QSize velikost = size().boundedTo(cil.size());
-    setGeometry(QRect(cil.topLeft(), velikost));
     if (QWindow* okno = windowHandle()) {
-        okno->setScreen(monitory[1]);
+        okno->setScreen(druhy);
     }
+    setGeometry(QRect(cil.topLeft(), size().boundedTo(cil.size())));
     setWindowState(Qt::WindowMaximized);
     return true;
 }

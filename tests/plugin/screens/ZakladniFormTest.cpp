@@ -1,0 +1,78 @@
+// The terminal base form: borderless and full screen, and the command of an outside program that
+// moves the open screens to the second monitor (the test runs with two offscreen monitors).
+#include "plugin/screens/PrikazyTerminalu.h"
+#include "plugin/screens/frZakladniForm.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// What an outside program does: connect, send one line, read the answer.
+std::string PosliPrikaz(const std::string& prikaz) {
+    std::string odpoved;
+    std::atomic<bool> hotovo{false};
+    std::thread klient([&] {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un adresa{};
+        adresa.sun_family = AF_UNIX;
+        const QByteArray cesta = TPrikazyTerminalu::Cesta().toLocal8Bit();
+        std::snprintf(adresa.sun_path, sizeof(adresa.sun_path), "%s", cesta.constData());
+        if (::connect(s, reinterpret_cast<sockaddr*>(&adresa), sizeof(adresa)) == 0) {
+            const std::string radek = prikaz + "\n";
+            [[maybe_unused]] auto n = ::write(s, radek.data(), radek.size());
+            char buf[256];
+            ssize_t precteno;
+            while ((precteno = ::read(s, buf, sizeof(buf))) > 0) {
+                odpoved.append(buf, size_t(precteno));
+            }
+        }
+        ::close(s);
+        hotovo = true;
+    });
+    // The terminal answers from its event loop, which runs here while the client waits.
+    [[maybe_unused]] const bool dockano = QTest::qWaitFor([&] { return hotovo.load(); }, 5000);
+    klient.join();
+    return odpoved;
+}
+
+TEST(ZakladniForm, BezOkrajuNaCelouObrazovku) {
+    TZakladniForm obrazovka(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(obrazovka.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(obrazovka.GD, nullptr);
+    EXPECT_EQ(obrazovka.windowTitle(), QStringLiteral("Přihlášení zaměstnance"));
+    EXPECT_EQ(obrazovka.SpeedButtonAkce->toolTip(), QStringLiteral("Konfigurace   F11"));
+    obrazovka.show();
+    EXPECT_EQ(obrazovka.size(), QGuiApplication::primaryScreen()->size());
+}
+
+TEST(ZakladniForm, PrikazZvenkuPresuneObrazovkyNaDruhyMonitor) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QScreen* druhy = QGuiApplication::screens()[0] == QGuiApplication::primaryScreen()
+                         ? QGuiApplication::screens()[1]
+                         : QGuiApplication::screens()[0];
+    TZakladniForm obrazovka(nullptr, nullptr, nullptr);
+    obrazovka.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&obrazovka));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(obrazovka.geometry()));
+
+    EXPECT_EQ(PosliPrikaz("monitor2"), "OK 1\n");
+    EXPECT_TRUE(druhy->geometry().contains(obrazovka.geometry()))
+        << obrazovka.geometry().x() << "," << obrazovka.geometry().y();
+    EXPECT_TRUE(obrazovka.isMaximized());
+    EXPECT_EQ(PosliPrikaz("nesmysl"), "CHYBA Neznámý příkaz.\n");
+}
+
+}  // namespace
