@@ -23,6 +23,15 @@ std::string Transcript::escape(std::string_view text) {
     return out;
 }
 
+std::string Transcript::errorLine(const tsql::Message& m) {
+    std::string line = "error " + std::to_string(m.number) + " level " + std::to_string(m.severity) +
+                       " state " + std::to_string(m.state) + " line " + std::to_string(m.line);
+    if (!m.procedure.empty()) {
+        line += " procedure " + m.procedure;
+    }
+    return line + ": " + escape(m.text);
+}
+
 std::string Transcript::cell(const tsql::Value& v) {
     if (v.isText() && v.asText().empty()) {
         return "(empty)";
@@ -57,7 +66,7 @@ std::vector<TranscriptLine> Transcript::of(const tsql::BatchResult& result, bool
             }
         } else if (const auto* m = std::get_if<tsql::Message>(&item)) {
             if (m->isError()) {
-                lines.push_back({"error " + std::to_string(m->number) + ": " + escape(m->text), m});
+                lines.push_back({errorLine(*m), m});
             } else {
                 lines.push_back({"print: " + (m->text.empty() ? std::string("(empty)") : escape(m->text))});
             }

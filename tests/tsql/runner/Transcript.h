@@ -23,9 +23,11 @@ class Transcript {
     static std::string cell(const tsql::Value& v);
     static std::string row(const std::vector<tsql::Value>& values);
     static std::string header(const std::vector<tsql::Column>& columns);
+    // "error N level L state S line X[ procedure P]: text"; expected lines may leave fields out.
+    static std::string errorLine(const tsql::Message& m);
 
     // Every item of the batch in order: "result: <header>" and its rows, "print: <text>" for
-    // messages below severity 11 ("(empty)" for an empty one), "error <number>: <text>" for errors and, with
+    // messages below severity 11 ("(empty)" for an empty one), the full error line for errors and, with
     // counts,
     // "(n rows affected)".
     static std::vector<TranscriptLine> of(const tsql::BatchResult& result, bool withCounts);
