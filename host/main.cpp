@@ -1,1 +1,156 @@
-int main() { return 0; }
+// quintor: the host stand-in. Opens a host database, loads the plug-ins and shows the main window.
+//
+//   quintor --db FILE [--new-demo] [--install] [--plugin LIBRARY] [--host-version V]
+//           [--sql-version V] [--no-window]
+//
+// The plug-in is found through the class registry (see com/ClassRegistry.h) and, failing that,
+// as the built library next to the executable (../lib/PlugMervanTaktora.so).
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "core/Host.h"
+#include "core/HostDatabase.h"
+#include "core/HostError.h"
+#include "core/VersionNumber.h"
+#include "tsql/tsql.h"
+#include "ui/HostWindows.h"
+#include "ui/MainWindow.h"
+
+namespace {
+
+constexpr const char* kDefaultPluginProgId = "PlugMervanTaktora.TaktoraRun";
+constexpr const char* kDefaultPluginFile = "PlugMervanTaktora.so";
+
+bool hasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string builtPluginPath() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    return (executable.parent_path().parent_path() / "lib" / kDefaultPluginFile).string();
+}
+
+void loadPlugins(host::Host& host, const QString& explicitPath) {
+    if (!explicitPath.isEmpty()) {
+        host.loadPlugin(explicitPath.toStdString());
+        return;
+    }
+    for (const com::ClassEntry& entry : host.classRegistry().entries()) {
+        try {
+            host.loadPlugin(entry.libraryPath);
+        } catch (const host::HostError& e) {
+            std::cerr << "quintor: " << e.what() << "\n";
+        }
+    }
+    if (host.findPlugin("PlugMervanTaktora")) {
+        return;
+    }
+    std::string built = builtPluginPath();
+    if (!built.empty() && std::filesystem::exists(built)) {
+        host.loadPlugin(built);
+    }
+}
+
+void createDemoDatabase(const std::string& path) {
+    if (std::filesystem::exists(path)) {
+        throw host::HostError("Soubor " + path + " už existuje; demo databáze se vytváří jen do nového souboru.");
+    }
+    tsql::Session session(path);
+    host::HostDatabase::createSchema(session);
+    host::HostDatabase::loadDemoData(session);
+    std::cout << "Databáze " << path << " vytvořena (schéma Quintoru a demo data).\n";
+}
+
+void installPlugins(host::Host& host) {
+    if (host.plugins().empty()) {
+        throw host::HostError("Žádný plugin k instalaci nebyl nalezen.");
+    }
+    for (const auto& plugin : host.plugins()) {
+        int32_t command =
+            plugin->supportsSuperSilentInstall() ? host::MainWindow::kInstallSilently : host::MainWindow::kInstall;
+        host::MainWindow::runPluginCommand(host, *plugin, command);
+        std::cout << "Plugin " << plugin->progId() << " nainstalován.\n";
+    }
+}
+
+int run(QApplication& app, const QCommandLineParser& options) {
+    std::string database = options.value("db").toStdString();
+    if (database.empty()) {
+        throw host::HostError("Chybí soubor databáze (--db SOUBOR).");
+    }
+    if (options.isSet("new-demo")) {
+        createDemoDatabase(database);
+    } else if (!std::filesystem::exists(database)) {
+        throw host::HostError("Databáze " + database + " neexistuje; novou vytvoří volba --new-demo.");
+    }
+
+    host::HostSettings settings = host::HostSettings::fromEnvironment();
+    if (options.isSet("host-version")) {
+        settings.hostVersion = host::VersionNumber::parseHostVersion(options.value("host-version").toStdString());
+    }
+    if (options.isSet("sql-version")) {
+        settings.sqlServerVersion = host::VersionNumber::parseSqlServerVersion(options.value("sql-version").toStdString());
+    }
+
+    tsql::Session session(database);
+    if (!host::HostDatabase::hasSchema(session)) {
+        throw host::HostError("Soubor " + database + " není databáze Quintoru.");
+    }
+    host::Host host(session, settings);
+    host::HostWindows windows(host);
+    loadPlugins(host, options.value("plugin"));
+    if (options.isSet("install")) {
+        installPlugins(host);
+    }
+    if (options.isSet("no-window")) {
+        return 0;
+    }
+    host::MainWindow window(host, windows, QFileInfo(QString::fromStdString(database)).fileName());
+    window.show();
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (hasArgument(argc, argv, "--no-window") && !std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quintor"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Quintor, hostitelská aplikace pluginů"));
+    options.addHelpOption();
+    options.addOptions({
+        {"db", "Soubor databáze Quintoru.", "SOUBOR"},
+        {"new-demo", "Vytvoří novou databázi se schématem Quintoru a demo daty."},
+        {"install", "Tiše nainstaluje načtené pluginy do databáze."},
+        {"plugin", "Knihovna pluginu (jinak podle registru tříd, nebo sestavená knihovna).", "KNIHOVNA"},
+        {"host-version", "Verze Quintoru, kterou hostitel hlásí pluginům (např. 3.0.2021.0100).", "VERZE"},
+        {"sql-version", "Verze SQL Serveru, kterou hostitel hlásí pluginům (např. 15.0.2000).", "VERZE"},
+        {"no-window", "Jen provede zadané kroky a skončí, bez hlavního okna."},
+    });
+    options.process(app);
+    try {
+        return run(app, options);
+    } catch (const std::exception& e) {
+        std::cerr << "quintor: " << e.what() << "\n";
+        return 1;
+    }
+}
