@@ -17,7 +17,7 @@ QTreeWidget* VytvorStromFazi(QWidget* parent, const QStringList& Faze, const QSt
     strom->setEditTriggers(QAbstractItemView::NoEditTriggers);
     strom->setSelectionMode(QAbstractItemView::NoSelection);
     strom->setFocusPolicy(Qt::NoFocus);
-    strom->setFont(TMeritko::Pismo(16));
+    strom->setFont(TMeritko::Pismo(18));
     strom->setEnabled(false);
     QPalette paleta = strom->palette();
     const QColor plocha = paleta.color(QPalette::Active, QPalette::Button);

@@ -1,0 +1,13 @@
+// Test main of the badge tests: a QApplication on the offscreen platform around GoogleTest.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication aplikace(argc, argv);
+    return RUN_ALL_TESTS();
+}
