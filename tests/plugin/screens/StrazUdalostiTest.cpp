@@ -2,6 +2,7 @@
 // the user reads the message (numeric kit codes turned into the kit's text).
 #include "plugin/shell/StrazUdalosti.h"
 #include "plugin/shell/ZamekPrekreslovani.h"
+#include "kit/plgZpravy.h"
 
 #include "ModalAnswerer.h"
 
@@ -22,9 +23,8 @@ QString TextZpravy(QWidget* okno) {
 class StrazUdalostiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TStrazUdalosti::NastavTextyKitu([](long long kod) {
-            return kod == 5000123 ? std::string("Verze SQL serveru je příliš nízká.") : std::string();
-        });
+        // The kit's own message table, as the library registers it at load.
+        TStrazUdalosti::NastavTextyKitu([](long long kod) { return plgZprava(kod); });
     }
     void TearDown() override { TStrazUdalosti::NastavTextyKitu({}); }
 
@@ -49,10 +49,15 @@ TEST_F(StrazUdalostiTest, VyjimkaSkonciZpravouBezHostiteleVProstemOkne) {
 }
 
 TEST_F(StrazUdalostiTest, CiselnaZpravaNad4999999JeTextKitu) {
-    EXPECT_EQ(ZpravaPo([] { throw std::runtime_error("5000123"); }), QStringLiteral("Verze SQL serveru je příliš nízká."));
+    const std::string textKitu = plgZprava(zpNovejsiDatabaze);
+    ASSERT_FALSE(textKitu.empty());
+    EXPECT_EQ(ZpravaPo([] { throw std::runtime_error(std::to_string(int(zpNovejsiDatabaze))); }),
+              QString::fromStdString(textKitu));
+    EXPECT_EQ(TStrazUdalosti::TextProUzivatele(" " + std::to_string(int(zpNovejsiDatabaze)) + " "), textKitu);
     EXPECT_EQ(TStrazUdalosti::TextProUzivatele("4999999"), "4999999");
-    EXPECT_EQ(TStrazUdalosti::TextProUzivatele("5000124"), "5000124");  // no such kit message
-    EXPECT_EQ(TStrazUdalosti::TextProUzivatele("5000123 x"), "5000123 x");
+    EXPECT_EQ(TStrazUdalosti::TextProUzivatele("5999999"), "5999999");  // no such kit message
+    EXPECT_EQ(TStrazUdalosti::TextProUzivatele(std::to_string(int(zpNovejsiDatabaze)) + " x"),
+              std::to_string(int(zpNovejsiDatabaze)) + " x");
 }
 
 TEST_F(StrazUdalostiTest, UvolniZamekPrekreslovani) {
