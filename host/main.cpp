@@ -82,7 +82,7 @@ void installPlugins(host::Host& host) {
     }
     for (const auto& plugin : host.plugins()) {
         int32_t command =
-            plugin->supportsSuperSilentInstall() ? host::MainWindow::kInstallSilently : host::MainWindow::kInstall;
+            plugin->supportsSilentInstall() || plugin->supportsSuperSilentInstall() ? host::MainWindow::kInstallSilently : host::MainWindow::kInstall;
         host::MainWindow::runPluginCommand(host, *plugin, command);
         std::cout << "Plugin " << plugin->progId() << " nainstalován.\n";
     }

@@ -20,8 +20,7 @@ std::string canonical(const std::string& path) {
 
 }  // namespace
 
-Host::Host(tsql::Session& session, HostSettings settings, com::ClassRegistry registry)
-    : session_(session), settings_(std::move(settings)), registry_(std::move(registry)) {}
+Host::Host(tsql::Session& session, HostSettings settings) : session_(session), settings_(std::move(settings)) {}
 
 HostUi& Host::ui() {
     if (!ui_) {

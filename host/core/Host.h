@@ -21,7 +21,9 @@ namespace host {
 
 class Host {
 public:
-    Host(tsql::Session& session, HostSettings settings = {}, com::ClassRegistry registry = com::ClassRegistry());
+    // The class registry is the one plug-ins register into (com::ClassRegistry's default path,
+    // QUINTOR_CLASS_REGISTRY), read when the host starts.
+    explicit Host(tsql::Session& session, HostSettings settings = {});
 
     tsql::Session& session() { return session_; }
     const HostSettings& settings() const { return settings_; }

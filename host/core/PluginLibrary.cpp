@@ -6,6 +6,7 @@
 
 #include "com/ClassFactory.h"
 #include "com/ComError.h"
+#include "com/ErrorInfo.h"
 #include "com/Guid.h"
 #include "core/HostError.h"
 
@@ -72,15 +73,21 @@ void PluginLibrary::readIdentity() {
 
 void PluginLibrary::findClass(const com::ClassRegistry& registry) {
     std::optional<com::ClassEntry> entry = registry.findByProgId(progId_);
+    std::string reason;
     if (!entry) {
         auto registerServer = reinterpret_cast<DllRegisterServerFn>(symbol("DllRegisterServer"));
+        comClearErrorText();
         if (registerServer && SUCCEEDED(registerServer())) {
             entry = registry.findByProgId(progId_);
+        } else if (registerServer) {
+            com::BStr text;
+            *text.out() = comTakeErrorText();
+            reason = text.str();
         }
     }
     if (!entry) {
         throw HostError("Plugin " + progId_ + " (" + path_ + ") se nepodařilo registrovat (" + registry.path() +
-                        ").");
+                        ")." + (reason.empty() ? std::string() : "\n" + reason));
     }
     clsid_ = entry->clsid;
 }

@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "com/ErrorInfo.h"
@@ -24,8 +25,9 @@ void HostFixture::SetUp() {
     session_ = std::make_unique<tsql::Session>(dbPath_);
     host::HostSettings settings;
     settings.reportDirectory = dir_.filePath(QStringLiteral("sestavy")).toStdString();
-    host_ = std::make_unique<host::Host>(*session_, settings,
-                                         com::ClassRegistry(dir_.filePath(QStringLiteral("classes.reg")).toStdString()));
+    // The plug-ins register into the registry named by the environment, as the host reads it.
+    setenv(com::ClassRegistry::kPathVariable, dir_.filePath(QStringLiteral("classes.reg")).toUtf8().constData(), 1);
+    host_ = std::make_unique<host::Host>(*session_, settings);
     windows_ = std::make_unique<host::HostWindows>(*host_);
 }
 
