@@ -28,7 +28,9 @@ std::string spoj(const std::vector<std::string>& casti, std::string_view oddelov
     return out;
 }
 
-bool jePocitany(const TplgAtributTabulky& a) { return !a.Pocitany.empty(); }
+bool jePocitany(const TplgAtributTabulky& a) {
+    return !a.Pocitany.empty();
+}
 
 std::string definiceSloupce(const TplgTabulkaDef& t, const TplgAtributTabulky& a) {
     std::string s = a.JmenoSys + " " + TplgTypMapa::sqlText(a.Typ, a.Delka);
@@ -86,8 +88,8 @@ std::vector<std::string> omezeniUvnitr(const TplgTabulkaDef& t) {
             out.push_back(klicoveOmezeni(t.JmenoSys, coUnique, a.JmenoSys));
         }
         if (!a.CHECK.empty()) {
-            out.push_back("CONSTRAINT " + TplgDDL::jmenoConstraintu("CK", t.JmenoSys, {a.JmenoSys}) + " CHECK(" +
-                          a.CHECK + ")");
+            out.push_back("CONSTRAINT " + TplgDDL::jmenoConstraintu("CK", t.JmenoSys, {a.JmenoSys}) +
+                          " CHECK(" + a.CHECK + ")");
         }
     }
     for (int i = 0; i < t.PocetConstraints; ++i) {
@@ -95,8 +97,8 @@ std::vector<std::string> omezeniUvnitr(const TplgTabulkaDef& t) {
         if (c.Typ == coPrimaryKey || c.Typ == coUnique) {
             out.push_back(klicoveOmezeni(t.JmenoSys, c.Typ, c.Atributy));
         } else if (c.Typ == coCheck) {
-            out.push_back("CONSTRAINT " + TplgDDL::jmenoConstraintu("CK", t.JmenoSys, {c.JmenoSys}) + " CHECK(" +
-                          c.Vyraz + ")");
+            out.push_back("CONSTRAINT " + TplgDDL::jmenoConstraintu("CK", t.JmenoSys, {c.JmenoSys}) +
+                          " CHECK(" + c.Vyraz + ")");
         }
     }
     return out;
@@ -104,8 +106,9 @@ std::vector<std::string> omezeniUvnitr(const TplgTabulkaDef& t) {
 
 std::string ciziKlic(const std::string& tabulka, const std::vector<std::string>& vlastni,
                      const std::string& ciziTabulka, const std::vector<std::string>& cizi) {
-    return "ALTER TABLE dbo." + tabulka + " ADD CONSTRAINT " + TplgDDL::jmenoConstraintu("FK", tabulka, vlastni) +
-           " FOREIGN KEY(" + spoj(vlastni, ",") + ") REFERENCES dbo." + ciziTabulka + "(" + spoj(cizi, ",") + ")";
+    return "ALTER TABLE dbo." + tabulka + " ADD CONSTRAINT " +
+           TplgDDL::jmenoConstraintu("FK", tabulka, vlastni) + " FOREIGN KEY(" + spoj(vlastni, ",") +
+           ") REFERENCES dbo." + ciziTabulka + "(" + spoj(cizi, ",") + ")";
 }
 
 }  // namespace
@@ -180,13 +183,14 @@ std::vector<std::string> TplgDDL::dodatecnePrikazy(const TplgTabulkaDef& t) {
     for (int i = 0; i < t.PocetConstraints; ++i) {
         const TplgConstraintTabulky& c = t.Constraints[i];
         if (c.Typ == coForeignKey) {
-            out.push_back(ciziKlic(t.JmenoSys, seznamAtributu(c.VlastniAtributy.empty() ? c.Atributy : c.VlastniAtributy),
+            out.push_back(ciziKlic(t.JmenoSys,
+                                   seznamAtributu(c.VlastniAtributy.empty() ? c.Atributy : c.VlastniAtributy),
                                    c.CiziTabulka, seznamAtributu(c.CiziAtributy)));
         } else if (c.Typ == coIndex || c.Typ == coIndexClustered) {
             const auto seznam = seznamAtributu(c.Atributy);
-            std::string s = std::string("CREATE ") + (c.Typ == coIndexClustered ? "CLUSTERED " : "") + "INDEX " +
-                            jmenoConstraintu(prefix(c.Typ), t.JmenoSys, seznam) + " ON dbo." + t.JmenoSys + "(" +
-                            spoj(seznam, ",") + ")";
+            std::string s = std::string("CREATE ") + (c.Typ == coIndexClustered ? "CLUSTERED " : "") +
+                            "INDEX " + jmenoConstraintu(prefix(c.Typ), t.JmenoSys, seznam) + " ON dbo." +
+                            t.JmenoSys + "(" + spoj(seznam, ",") + ")";
             if (!c.Included.empty()) {
                 s += " INCLUDE(" + spoj(seznamAtributu(c.Included), ",") + ")";
             }

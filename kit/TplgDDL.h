@@ -8,7 +8,7 @@
 #include "kit/TplgTabulkaDef.h"
 
 class TplgDDL {
-public:
+  public:
     // "CREATE TABLE dbo.<table>(" CR LF, the stored columns, the computed columns and the key and
     // check constraints, each on its own line, then ")".
     static std::string createTable(const TplgTabulkaDef& tabulka);

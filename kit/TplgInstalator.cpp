@@ -21,11 +21,17 @@ std::string bezZavorek(const std::string& guid) {
     return guid;
 }
 
-std::string sqlGuid(const std::string& guid) { return "CAST(" + sqlText(bezZavorek(guid)) + " AS UNIQUEIDENTIFIER)"; }
+std::string sqlGuid(const std::string& guid) {
+    return "CAST(" + sqlText(bezZavorek(guid)) + " AS UNIQUEIDENTIFIER)";
+}
 
-std::string sqlBit(bool b) { return b ? "1" : "0"; }
+std::string sqlBit(bool b) {
+    return b ? "1" : "0";
+}
 
-std::string rozsirujiciTabulka(const TplgExterniAtribut& a) { return a.NazevTabulky + "_EXT"; }
+std::string rozsirujiciTabulka(const TplgExterniAtribut& a) {
+    return a.NazevTabulky + "_EXT";
+}
 
 std::string existujeSloupec(const std::string& tabulka, const std::string& sloupec) {
     return "EXISTS(SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=" + sqlText(tabulka) +
@@ -38,7 +44,9 @@ std::string nactiCisloPrehledu(const std::string& jmenoView) {
            "+Cislo FROM TabObecnyPrehled WHERE NazevSys=" + sqlText(jmenoView) + "\r";
 }
 
-bool jeUlozenySloupec(const TplgAtributTabulky& a) { return a.Typ != taBlbe || !a.Pocitany.empty(); }
+bool jeUlozenySloupec(const TplgAtributTabulky& a) {
+    return a.Typ != taBlbe || !a.Pocitany.empty();
+}
 
 }  // namespace
 
@@ -87,7 +95,9 @@ void TplgInstalator::instalujVse() {
     zapisPluginInfo();
 }
 
-void TplgInstalator::spust(const std::string& batch) const { q_.RunSqlBatch(batch); }
+void TplgInstalator::spust(const std::string& batch) const {
+    q_.RunSqlBatch(batch);
+}
 
 bool TplgInstalator::existujeTabulka(const std::string& jmeno) const {
     TQuQuery q = q_.OpenSqlQuery("SELECT CASE WHEN OBJECT_ID(" + sqlText("dbo." + jmeno) +
@@ -190,15 +200,17 @@ void TplgInstalator::registrujPrehledy() {
         const std::string blob = b.BlobTableName.empty() ? "NULL" : sqlText(b.BlobTableName);
         const std::string plugin = sqlText(d_.SystemoveJmeno);
         spust("IF EXISTS(SELECT * FROM TabObecnyPrehled WHERE NazevSys=" + nazevSys + ")\r" +
-              "  UPDATE TabObecnyPrehled SET Skupina=" + sqlText(d_.VerejneJmeno) + ", Nazev=" + sqlText(b.Jmeno) +
-              ", DefView=" + sqlText(b.DefiniceView) + ", DefAttrs=" + sqlText(attrs) + ", BlobTableName=" + blob +
+              "  UPDATE TabObecnyPrehled SET Skupina=" + sqlText(d_.VerejneJmeno) +
+              ", Nazev=" + sqlText(b.Jmeno) + ", DefView=" + sqlText(b.DefiniceView) +
+              ", DefAttrs=" + sqlText(attrs) + ", BlobTableName=" + blob +
               ", DefSelect=" + sqlText(b.SELECT) + ", DefOrderBy=" + sqlText(b.ORDERBY) +
               ", NazevSysPluginu=" + plugin + "\r  WHERE NazevSys=" + nazevSys + "\rELSE\r" +
-              "  INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefView, DefAttrs, BlobTableName, "
+              "  INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefView, DefAttrs, "
+              "BlobTableName, "
               "DefSelect, DefOrderBy, NazevSysPluginu)\r  SELECT " +
               sqlText(d_.VerejneJmeno) + ", (SELECT ISNULL(MAX(Cislo),0)+1 FROM TabObecnyPrehled), " +
-              sqlText(b.Jmeno) + ", " + nazevSys + ", " + sqlText(b.DefiniceView) + ", " + sqlText(attrs) + ", " +
-              blob + ", " + sqlText(b.SELECT) + ", " + sqlText(b.ORDERBY) + ", " + plugin);
+              sqlText(b.Jmeno) + ", " + nazevSys + ", " + sqlText(b.DefiniceView) + ", " + sqlText(attrs) +
+              ", " + blob + ", " + sqlText(b.SELECT) + ", " + sqlText(b.ORDERBY) + ", " + plugin);
     }
 }
 
@@ -209,8 +221,9 @@ void TplgInstalator::registrujSoudky() {
         if (soudek.empty()) {
             continue;
         }
-        spust(nactiCisloPrehledu(b.JmenoView) + "IF NOT EXISTS(SELECT * FROM TabSoudky WHERE Nazev=" +
-              sqlText(soudek) + " AND CisloPrehledu=@Cislo)\r  INSERT INTO TabSoudky(Nazev, CisloPrehledu) VALUES(" +
+        spust(nactiCisloPrehledu(b.JmenoView) +
+              "IF NOT EXISTS(SELECT * FROM TabSoudky WHERE Nazev=" + sqlText(soudek) +
+              " AND CisloPrehledu=@Cislo)\r  INSERT INTO TabSoudky(Nazev, CisloPrehledu) VALUES(" +
               sqlText(soudek) + ", @Cislo)");
     }
 }
@@ -219,21 +232,21 @@ void TplgInstalator::registrujVazby() {
     for (std::size_t i = 1; i < d_.Vztahy.size(); ++i) {
         const TplgVztahDef& v = d_.Vztahy[i];
         const std::string guid = sqlGuid(v.GUIDVazby);
-        const std::string hodnoty[] = {sqlText(v.TabLStr), sqlText(v.NazevLP), sqlText(v.NazevLPSys),
-                                       std::to_string(v.TypLP), sqlText(v.TabPStr), sqlText(v.NazevPL),
-                                       sqlText(v.NazevPLSys), std::to_string(v.TypPL), sqlText(v.Join),
-                                       sqlText(d_.SystemoveJmeno)};
-        const char* const sloupce[] = {"TabLStr", "NazevLP", "NazevLPSys", "TypLP",  "TabPStr",
-                                       "NazevPL", "NazevPLSys", "TypPL",  "[Join]", "NazevSysPluginu"};
+        const std::string hodnoty[] = {
+            sqlText(v.TabLStr), sqlText(v.NazevLP),        sqlText(v.NazevLPSys), std::to_string(v.TypLP),
+            sqlText(v.TabPStr), sqlText(v.NazevPL),        sqlText(v.NazevPLSys), std::to_string(v.TypPL),
+            sqlText(v.Join),    sqlText(d_.SystemoveJmeno)};
+        const char* const sloupce[] = {"TabLStr", "NazevLP",    "NazevLPSys", "TypLP",  "TabPStr",
+                                       "NazevPL", "NazevPLSys", "TypPL",      "[Join]", "NazevSysPluginu"};
         std::string set, seznam, values;
         for (std::size_t s = 0; s < std::size(sloupce); ++s) {
             set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
             seznam += std::string(", ") + sloupce[s];
             values += ", " + hodnoty[s];
         }
-        spust("IF EXISTS(SELECT * FROM TabObecnaVazba WHERE GUIDVazby=" + guid + ")\r  UPDATE TabObecnaVazba SET " +
-              set + " WHERE GUIDVazby=" + guid + "\rELSE\r  INSERT INTO TabObecnaVazba(GUIDVazby" + seznam +
-              ") VALUES(" + guid + values + ")");
+        spust("IF EXISTS(SELECT * FROM TabObecnaVazba WHERE GUIDVazby=" + guid +
+              ")\r  UPDATE TabObecnaVazba SET " + set + " WHERE GUIDVazby=" + guid +
+              "\rELSE\r  INSERT INTO TabObecnaVazba(GUIDVazby" + seznam + ") VALUES(" + guid + values + ")");
     }
 }
 
@@ -262,21 +275,23 @@ void TplgInstalator::registrujExterniAtributy() {
                                        sqlText(d_.VerejneJmeno),
                                        std::to_string(a.Poradi),
                                        sqlText(d_.SystemoveJmeno)};
-        const char* const sloupce[] = {"NazevAtrVer", "TypAtr",  "Externi", "ExtEd_Atr", "Viditelnost",    "ExtEd_Zalozka",
-                                       "Sumovat",     "Tisk",    "Skupina", "Poradi",    "NazevSysPluginu"};
+        const char* const sloupce[] = {"NazevAtrVer", "TypAtr",        "Externi",        "ExtEd_Atr",
+                                       "Viditelnost", "ExtEd_Zalozka", "Sumovat",        "Tisk",
+                                       "Skupina",     "Poradi",        "NazevSysPluginu"};
         std::string set, seznam, values;
         for (std::size_t s = 0; s < std::size(sloupce); ++s) {
             set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
             seznam += std::string(", ") + sloupce[s];
             values += ", " + hodnoty[s];
         }
-        spust("IF EXISTS(SELECT * FROM TabUzivAtr WHERE " + klic + ")\r  UPDATE TabUzivAtr SET " + set + " WHERE " +
-              klic + "\rELSE\r  INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys" + seznam + ") VALUES(" +
-              sqlText(a.NazevTabulky) + ", " + sqlText(a.JmenoSys) + values + ")");
+        spust("IF EXISTS(SELECT * FROM TabUzivAtr WHERE " + klic + ")\r  UPDATE TabUzivAtr SET " + set +
+              " WHERE " + klic + "\rELSE\r  INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys" + seznam +
+              ") VALUES(" + sqlText(a.NazevTabulky) + ", " + sqlText(a.JmenoSys) + values + ")");
     }
 }
 
-std::vector<TplgPopisAkce> TplgInstalator::akceKontejneru(const std::string& trida, const std::string& guidNew,
+std::vector<TplgPopisAkce> TplgInstalator::akceKontejneru(const std::string& trida,
+                                                          const std::string& guidNew,
                                                           const std::string& guidEdit,
                                                           const std::string& guidDelete) const {
     // The kit's standard actions, offered exactly for the GUIDs that are set.
@@ -304,26 +319,29 @@ std::vector<TplgPopisAkce> TplgInstalator::akceKontejneru(const std::string& tri
 void TplgInstalator::registrujAkciProPrehled(int cislo, const TplgPopisAkce& a) {
     const std::string klic = "GUID=" + sqlGuid(a.GUID) + " AND CisloPrehledu=" + std::to_string(cislo);
     const std::string podmenu = a.NazevPodmenu.empty() ? "NULL" : sqlText(a.NazevPodmenu);
-    spust("IF EXISTS(SELECT * FROM TabExtKom WHERE " + klic + ")\r  UPDATE TabExtKom SET NazevSys=" +
-          sqlText(a.NazevSys) + ", Nazev=" + sqlText(a.Nazev) + ", NazevPodmenu=" + podmenu +
-          ", HotKey=" + std::to_string(a.HotKey) + ", NazevSysPluginu=" + sqlText(d_.SystemoveJmeno) + " WHERE " +
-          klic + "\rELSE\r  INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, " +
-          "NazevSysPluginu) VALUES(" + sqlGuid(a.GUID) + ", " + std::to_string(cislo) + ", " + sqlText(a.NazevSys) +
-          ", " + sqlText(a.Nazev) + ", " + podmenu + ", " + std::to_string(a.HotKey) + ", " +
-          sqlText(d_.SystemoveJmeno) + ")");
+    spust("IF EXISTS(SELECT * FROM TabExtKom WHERE " + klic +
+          ")\r  UPDATE TabExtKom SET NazevSys=" + sqlText(a.NazevSys) + ", Nazev=" + sqlText(a.Nazev) +
+          ", NazevPodmenu=" + podmenu + ", HotKey=" + std::to_string(a.HotKey) +
+          ", NazevSysPluginu=" + sqlText(d_.SystemoveJmeno) + " WHERE " + klic +
+          "\rELSE\r  INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, " +
+          "NazevSysPluginu) VALUES(" + sqlGuid(a.GUID) + ", " + std::to_string(cislo) + ", " +
+          sqlText(a.NazevSys) + ", " + sqlText(a.Nazev) + ", " + podmenu + ", " + std::to_string(a.HotKey) +
+          ", " + sqlText(d_.SystemoveJmeno) + ")");
 }
 
 void TplgInstalator::registrujAkce() {
     for (std::size_t i = 1; i < d_.Browse.size(); ++i) {
         const TplgVychoziNastaveniBrowse& b = d_.Browse[i];
         const int cislo = cisloPrehledu(b.JmenoView);
-        for (const auto& a : akceKontejneru(b.DMAkceClass, b.GUID_ActionNew, b.GUID_ActionEdit, b.GUID_ActionDelete)) {
+        for (const auto& a :
+             akceKontejneru(b.DMAkceClass, b.GUID_ActionNew, b.GUID_ActionEdit, b.GUID_ActionDelete)) {
             registrujAkciProPrehled(cislo, a);
         }
     }
     for (std::size_t i = 1; i < d_.ExtAkce.size(); ++i) {
         const TplgExtAkceDef& e = d_.ExtAkce[i];
-        for (const auto& a : akceKontejneru(e.DMAkceClass, e.GUID_ActionNew, e.GUID_ActionEdit, e.GUID_ActionDelete)) {
+        for (const auto& a :
+             akceKontejneru(e.DMAkceClass, e.GUID_ActionNew, e.GUID_ActionEdit, e.GUID_ActionDelete)) {
             registrujAkciProPrehled(e.BrowseID, a);
         }
     }
@@ -334,8 +352,8 @@ void TplgInstalator::zapisPluginInfo() {
     spust("IF EXISTS(SELECT * FROM TabPluginInfo WHERE NazevSys=" + jmeno + ")\r  UPDATE TabPluginInfo SET " +
           "NazevVerejny=" + sqlText(d_.VerejneJmeno) + ", VerzePluginu=" + sqlText(d_.VerzePluginu) +
           ", ZmenyOK=1 WHERE NazevSys=" + jmeno +
-          "\rELSE\r  INSERT INTO TabPluginInfo(NazevSys, NazevVerejny, VerzePluginu, ZmenyOK) VALUES(" + jmeno +
-          ", " + sqlText(d_.VerejneJmeno) + ", " + sqlText(d_.VerzePluginu) + ", 1)");
+          "\rELSE\r  INSERT INTO TabPluginInfo(NazevSys, NazevVerejny, VerzePluginu, ZmenyOK) VALUES(" +
+          jmeno + ", " + sqlText(d_.VerejneJmeno) + ", " + sqlText(d_.VerzePluginu) + ", 1)");
 }
 
 void TplgInstalator::odinstalujVse() {
@@ -346,7 +364,8 @@ void TplgInstalator::odinstalujVse() {
               " AND NazevAtrSys=" + sqlText(a.JmenoSys));
         if (a.TypExtAtr == eaNormal) {
             const std::string ext = rozsirujiciTabulka(a);
-            spust("IF " + existujeSloupec(ext, a.JmenoSys) + " ALTER TABLE dbo." + ext + " DROP COLUMN " + a.JmenoSys);
+            spust("IF " + existujeSloupec(ext, a.JmenoSys) + " ALTER TABLE dbo." + ext + " DROP COLUMN " +
+                  a.JmenoSys);
         }
     }
     for (std::size_t i = 1; i < d_.Vztahy.size(); ++i) {

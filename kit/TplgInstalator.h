@@ -14,7 +14,7 @@
 #include "plugin/shell/QuintorApi.h"
 
 class TplgInstalator {
-public:
+  public:
     TplgInstalator(const TplgDeklaracePluginu& deklarace, const TQuintor& quintor);
 
     void instaluj();
@@ -32,7 +32,7 @@ public:
     // "A" public and editable, "V" public read-only, "E" editable but hidden, "N" neither.
     static std::string viditelnost(const TplgExterniAtribut& atribut);
 
-private:
+  private:
     void vTransakci(void (TplgInstalator::*krok)());
     void instalujVse();
     void odinstalujVse();
@@ -48,7 +48,8 @@ private:
     void registrujAkce();
     void registrujAkciProPrehled(int cisloPrehledu, const TplgPopisAkce& akce);
     std::vector<TplgPopisAkce> akceKontejneru(const std::string& trida, const std::string& guidNew,
-                                              const std::string& guidEdit, const std::string& guidDelete) const;
+                                              const std::string& guidEdit,
+                                              const std::string& guidDelete) const;
     void zapisPluginInfo();
 
     bool existujeTabulka(const std::string& jmeno) const;

@@ -13,8 +13,8 @@ namespace {
 using Chyby = std::vector<std::string>;
 
 std::size_t pocetZnaku(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string velkymi(std::string s) {
@@ -22,7 +22,8 @@ std::string velkymi(std::string s) {
     return s;
 }
 
-void kontrolujOmezeni(const TplgTabulkaDef& t, const TplgConstraintTabulky& c, int& clusterovanych, Chyby& out) {
+void kontrolujOmezeni(const TplgTabulkaDef& t, const TplgConstraintTabulky& c, int& clusterovanych,
+                      Chyby& out) {
     const std::string kde = "Tabulka " + t.JmenoSys + ": ";
     const bool maAtributy = !TplgDDL::seznamAtributu(c.Atributy).empty();
     switch (c.Typ) {
@@ -32,7 +33,8 @@ void kontrolujOmezeni(const TplgTabulkaDef& t, const TplgConstraintTabulky& c, i
         case coPrimaryKey:
         case coUnique:
             if (!c.JmenoSys.empty()) {
-                out.push_back(kde + "omezení PRIMARY KEY a UNIQUE nesmí mít vlastní jméno (" + c.JmenoSys + ").");
+                out.push_back(kde + "omezení PRIMARY KEY a UNIQUE nesmí mít vlastní jméno (" + c.JmenoSys +
+                              ").");
             }
             if (!maAtributy) {
                 out.push_back(kde + "omezení PRIMARY KEY nebo UNIQUE nemá žádný atribut.");
@@ -53,7 +55,8 @@ void kontrolujOmezeni(const TplgTabulkaDef& t, const TplgConstraintTabulky& c, i
             if (!c.JmenoSys.empty()) {
                 out.push_back(kde + "cizí klíč nesmí mít vlastní jméno (" + c.JmenoSys + ").");
             }
-            if ((c.VlastniAtributy.empty() && !maAtributy) || c.CiziTabulka.empty() || c.CiziAtributy.empty()) {
+            if ((c.VlastniAtributy.empty() && !maAtributy) || c.CiziTabulka.empty() ||
+                c.CiziAtributy.empty()) {
                 out.push_back(kde + "cizí klíč musí uvést své atributy, cizí tabulku a její atributy.");
             }
             break;
@@ -75,13 +78,21 @@ bool jePrazdna(const TplgTabulkaDef& t) {
     return t.SelfIdent == tZadna && t.JmenoSys.empty() && t.PocetAtributu == 0 && t.PocetConstraints == 0;
 }
 
-bool jePrazdny(const TplgVychoziNastaveniBrowse& b) { return b.SelfIdent == bZadny && b.JmenoView.empty(); }
-bool jePrazdna(const TplgExtAkceDef& e) { return e.BrowseID == 0 && e.DMAkceClass.empty(); }
-bool jePrazdny(const TplgVztahDef& v) { return v.GUIDVazby.empty() && v.TabLStr.empty() && v.TabPStr.empty(); }
-bool jePrazdny(const TplgExterniAtribut& a) { return a.NazevTabulky.empty() && a.JmenoSys.empty(); }
+bool jePrazdny(const TplgVychoziNastaveniBrowse& b) {
+    return b.SelfIdent == bZadny && b.JmenoView.empty();
+}
+bool jePrazdna(const TplgExtAkceDef& e) {
+    return e.BrowseID == 0 && e.DMAkceClass.empty();
+}
+bool jePrazdny(const TplgVztahDef& v) {
+    return v.GUIDVazby.empty() && v.TabLStr.empty() && v.TabPStr.empty();
+}
+bool jePrazdny(const TplgExterniAtribut& a) {
+    return a.NazevTabulky.empty() && a.JmenoSys.empty();
+}
 
 class GUIDyAkci {
-public:
+  public:
     void pridej(const std::string& guid, const std::string& kde, Chyby& out) {
         if (guid.empty()) {
             return;
@@ -95,7 +106,7 @@ public:
         }
     }
 
-private:
+  private:
     std::set<std::string> videne_;
 };
 
@@ -134,8 +145,8 @@ void kontrolujExtAkce(const TplgDeklaracePluginu& d, GUIDyAkci& guidy, Chyby& ou
     }
 }
 
-void kontrolujSmer(const std::string& kde, TplgTypVztahu typ, const std::string& nazev, const std::string& nazevSys,
-                   Chyby& out) {
+void kontrolujSmer(const std::string& kde, TplgTypVztahu typ, const std::string& nazev,
+                   const std::string& nazevSys, Chyby& out) {
     if (typ != tvZadny && (nazev.empty() || nazevSys.empty())) {
         out.push_back(kde + ": směr vazby nemá jméno.");
     }
@@ -191,27 +202,36 @@ std::vector<std::string> TplgKontrolaDeklaraci::chybyTabulky(const TplgTabulkaDe
             ++clusterovanych;
         }
         if (a.JmenoSys.empty() || (a.Typ == taBlbe && a.Pocitany.empty())) {
-            out.push_back("Tabulka " + t.JmenoSys + ": atribut " + std::to_string(i + 1) + " nemá jméno nebo typ.");
+            out.push_back("Tabulka " + t.JmenoSys + ": atribut " + std::to_string(i + 1) +
+                          " nemá jméno nebo typ.");
         }
     }
     for (int i = 0; i < t.PocetConstraints; ++i) {
         kontrolujOmezeni(t, t.Constraints[i], clusterovanych, out);
     }
     if (clusterovanych > 1) {
-        out.push_back("Tabulka " + t.JmenoSys + ": smí mít nejvýše jeden clusterovaný index (i primární klíč).");
+        out.push_back("Tabulka " + t.JmenoSys +
+                      ": smí mít nejvýše jeden clusterovaný index (i primární klíč).");
     }
     return out;
 }
 
 std::vector<std::string> TplgKontrolaDeklaraci::chyby(const TplgDeklaracePluginu& d) {
     Chyby out;
-    kontrolujNulty(d.Tabulky, [](const TplgTabulkaDef& t) { return jePrazdna(t); }, "Tabulky", out);
-    kontrolujNulty(d.Browse, [](const auto& b) { return jePrazdny(b); }, "Přehledy", out);
-    kontrolujNulty(d.Soudky, [](const std::string& s) { return s.empty(); }, "Šuplíky", out);
-    kontrolujNulty(d.ExtAkce, [](const auto& e) { return jePrazdna(e); }, "Externí akce", out);
-    kontrolujNulty(d.Vztahy, [](const auto& v) { return jePrazdny(v); }, "Vazby", out);
-    kontrolujNulty(d.ExterniAtributy, [](const auto& a) { return jePrazdny(a); }, "Externí atributy", out);
-    kontrolujNulty(d.ZmenoveSkripty, [](const std::string& s) { return s.empty(); }, "Změnové skripty", out);
+    kontrolujNulty(
+        d.Tabulky, [](const TplgTabulkaDef& t) { return jePrazdna(t); }, "Tabulky", out);
+    kontrolujNulty(
+        d.Browse, [](const auto& b) { return jePrazdny(b); }, "Přehledy", out);
+    kontrolujNulty(
+        d.Soudky, [](const std::string& s) { return s.empty(); }, "Šuplíky", out);
+    kontrolujNulty(
+        d.ExtAkce, [](const auto& e) { return jePrazdna(e); }, "Externí akce", out);
+    kontrolujNulty(
+        d.Vztahy, [](const auto& v) { return jePrazdny(v); }, "Vazby", out);
+    kontrolujNulty(
+        d.ExterniAtributy, [](const auto& a) { return jePrazdny(a); }, "Externí atributy", out);
+    kontrolujNulty(
+        d.ZmenoveSkripty, [](const std::string& s) { return s.empty(); }, "Změnové skripty", out);
     for (std::size_t i = 1; i < d.Tabulky.size(); ++i) {
         for (auto& c : chybyTabulky(d.Tabulky[i])) {
             out.push_back(std::move(c));

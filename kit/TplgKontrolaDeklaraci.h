@@ -8,12 +8,12 @@
 #include "kit/TplgDeklaracePluginu.h"
 
 class TplgChybaDeklarace : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class TplgKontrolaDeklaraci {
-public:
+  public:
     // Every broken rule as one line of text naming the declaration; empty when all hold.
     static std::vector<std::string> chyby(const TplgDeklaracePluginu& deklarace);
     static std::vector<std::string> chybyTabulky(const TplgTabulkaDef& tabulka);

@@ -44,7 +44,8 @@ void TplgNormalizace::normalizujAtribut(TplgAtributTabulky& a) {
     if (a.UTyp != plg_utaZadny) {
         const TplgAtributTabulky* vzor = TplgUzivatelskeTypy::sloupec(a.UTyp);
         if (vzor == nullptr) {
-            throw std::invalid_argument("Uživatelský typ atributu " + std::to_string(static_cast<int>(a.UTyp)) +
+            throw std::invalid_argument("Uživatelský typ atributu " +
+                                        std::to_string(static_cast<int>(a.UTyp)) +
                                         " není v této verzi podporován (atribut " + a.JmenoSys + ").");
         }
         doplnZUzivatelskehoTypu(a, *vzor);

@@ -7,7 +7,7 @@
 #include "kit/TplgTabulkaDef.h"
 
 class TplgNormalizace {
-public:
+  public:
     // Completes one column in place. Throws for a user type the kit does not know.
     static void normalizujAtribut(TplgAtributTabulky& atribut);
     // Completes every column of every table (element 0 of the array included: it has none).

@@ -39,7 +39,8 @@ const TplgAtributTabulky* TplgUzivatelskeTypy::sloupec(TplgUzivatelskyTypAtribut
     static const TplgAtributTabulky datPorizeni =
         ::sloupec("DatPorizeni", "Datum pořízení", taDateTime, 0, nNic, "GETDATE()", 20);
     static const TplgAtributTabulky zmenil = ::sloupec("Zmenil", "Změnil", taNVarChar, 128, nNULL, "", 20);
-    static const TplgAtributTabulky datZmeny = ::sloupec("DatZmeny", "Datum změny", taDateTime, 0, nNULL, "", 20);
+    static const TplgAtributTabulky datZmeny =
+        ::sloupec("DatZmeny", "Datum změny", taDateTime, 0, nNULL, "", 20);
     switch (typ) {
         case plg_utaSystemoveCislo:
             return &systemoveCislo;

@@ -5,7 +5,7 @@
 #include "kit/TplgTabulkaDef.h"
 
 class TplgUzivatelskeTypy {
-public:
+  public:
     // The predefined column of a user type; nullptr for plg_utaZadny and for the kit's user types
     // that have no column definition here.
     static const TplgAtributTabulky* sloupec(TplgUzivatelskyTypAtributu typ);

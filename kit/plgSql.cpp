@@ -16,8 +16,14 @@ std::string zdvoj(std::string_view text, char znak) {
 
 }  // namespace
 
-std::string sqlText(std::string_view text) { return "N'" + zdvoj(text, '\'') + "'"; }
+std::string sqlText(std::string_view text) {
+    return "N'" + zdvoj(text, '\'') + "'";
+}
 
-std::string sqlTextA(std::string_view text) { return "'" + zdvoj(text, '\'') + "'"; }
+std::string sqlTextA(std::string_view text) {
+    return "'" + zdvoj(text, '\'') + "'";
+}
 
-std::string sqlIdent(std::string_view name) { return "[" + zdvoj(name, ']') + "]"; }
+std::string sqlIdent(std::string_view name) {
+    return "[" + zdvoj(name, ']') + "]";
+}

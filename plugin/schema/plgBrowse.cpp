@@ -69,7 +69,9 @@ const TplgExtAkceDef ExtAkce[] = {
 
 }  // namespace
 
-std::span<const TplgVychoziNastaveniBrowse> BrowsePluginu() { return Browse; }
+std::span<const TplgVychoziNastaveniBrowse> BrowsePluginu() {
+    return Browse;
+}
 
 const TplgVychoziNastaveniBrowse* BrowseDef(TplgBrowse browse) {
     if (browse <= bZadny || static_cast<std::size_t>(browse) >= std::size(Browse)) {
@@ -78,7 +80,9 @@ const TplgVychoziNastaveniBrowse* BrowseDef(TplgBrowse browse) {
     return &Browse[browse];
 }
 
-std::span<const std::string> SoudkyPluginu() { return Soudky; }
+std::span<const std::string> SoudkyPluginu() {
+    return Soudky;
+}
 
 std::string NazevSoudku(TplgSoudek soudek) {
     if (soudek <= sdNeniVidet || static_cast<std::size_t>(soudek) >= std::size(Soudky)) {
@@ -87,4 +91,6 @@ std::string NazevSoudku(TplgSoudek soudek) {
     return Soudky[soudek];
 }
 
-std::span<const TplgExtAkceDef> ExtAkcePluginu() { return ExtAkce; }
+std::span<const TplgExtAkceDef> ExtAkcePluginu() {
+    return ExtAkce;
+}

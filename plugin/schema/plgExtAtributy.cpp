@@ -26,15 +26,16 @@ const TplgExterniAtribut ExtAtributy[] = {
      .Typ = taBoolean,
      .TypExtAtr = eaUserDef,
      .Verejny = true,
-     .ExtEd_Atr = "convert(bit,(\r"
-                  "CASE WHEN qvw__LCDTerminal.Akce=10 /*zahajeni*/\r"
-                  "THEN CASE\r"
-                  "      WHEN EXISTS(SELECT * FROM qvw__LCDTerminal lcd WHERE lcd.ID=qvw__LCDTerminal.IDKolegy AND "
-                  "lcd.Akce=11 /*ukonceni*/)\r"
-                  "      THEN 1 ELSE 0  \r"
-                  "     END     \r"
-                  "ELSE NULL END\r"
-                  "))"},
+     .ExtEd_Atr =
+         "convert(bit,(\r"
+         "CASE WHEN qvw__LCDTerminal.Akce=10 /*zahajeni*/\r"
+         "THEN CASE\r"
+         "      WHEN EXISTS(SELECT * FROM qvw__LCDTerminal lcd WHERE lcd.ID=qvw__LCDTerminal.IDKolegy AND "
+         "lcd.Akce=11 /*ukonceni*/)\r"
+         "      THEN 1 ELSE 0  \r"
+         "     END     \r"
+         "ELSE NULL END\r"
+         "))"},
     {.NazevTabulky = "TabPrikazMzdyAZmetky",
      .JmenoSys = "_SkupinaEvidence",
      .JmenoVerejne = "Skupina evidence",
@@ -126,4 +127,6 @@ const TplgExterniAtribut ExtAtributy[] = {
 
 }  // namespace
 
-std::span<const TplgExterniAtribut> ExtAtributyPluginu() { return ExtAtributy; }
+std::span<const TplgExterniAtribut> ExtAtributyPluginu() {
+    return ExtAtributy;
+}

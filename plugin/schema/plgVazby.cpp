@@ -107,4 +107,6 @@ const TplgVztahDef Vazby[] = {
 
 }  // namespace
 
-std::span<const TplgVztahDef> VazbyPluginu() { return Vazby; }
+std::span<const TplgVztahDef> VazbyPluginu() {
+    return Vazby;
+}

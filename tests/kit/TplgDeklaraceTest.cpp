@@ -92,7 +92,11 @@ TEST(TplgDDL, WritesComputedColumnsConstraintsForeignKeysAndIndexes) {
     TplgAtributTabulky sloupce[] = {
         {.JmenoSys = "ID", .Typ = taIdentity, .PK_UQ = puPrimaryKey},
         {.JmenoSys = "Kod", .Typ = taNVarChar, .Delka = 10, .PK_UQ = puUnique},
-        {.JmenoSys = "Mnozstvi", .Typ = taNumeric_19_6, .NULL_ = nNULL, .ServerDEFAULT = "0", .CHECK = "Mnozstvi>=0"},
+        {.JmenoSys = "Mnozstvi",
+         .Typ = taNumeric_19_6,
+         .NULL_ = nNULL,
+         .ServerDEFAULT = "0",
+         .CHECK = "Mnozstvi>=0"},
         {.JmenoSys = "IDSkladu", .Typ = taInt, .NULL_ = nNULL, .ForeignKey = "TabStrom(ID)"},
         {.JmenoSys = "Dvojnasobek", .Pocitany = "(Mnozstvi*2)"},
     };

@@ -23,9 +23,14 @@ struct Vzor {
          .GUID_ActionEdit = "{E680E86A-24BF-4ED5-9CB3-B37F4BC71157}"}};
     std::vector<std::string> soudky{"", "Šuplík"};
     std::vector<TplgExtAkceDef> extAkce{{}, {.BrowseID = 86, .DMAkceClass = "TdmZam"}};
-    std::vector<TplgVztahDef> vztahy{
-        {}, {.GUIDVazby = "{F9CD66D2-CA77-4133-8EDC-431F3CFAE1AA}", .TabLStr = "qvw__Kody", .NazevLP = "Příkaz",
-             .NazevLPSys = "Prikaz", .TypLP = tv11, .TabPStr = "TabPrikaz", .Join = "(1=1)"}};
+    std::vector<TplgVztahDef> vztahy{{},
+                                     {.GUIDVazby = "{F9CD66D2-CA77-4133-8EDC-431F3CFAE1AA}",
+                                      .TabLStr = "qvw__Kody",
+                                      .NazevLP = "Příkaz",
+                                      .NazevLPSys = "Prikaz",
+                                      .TypLP = tv11,
+                                      .TabPStr = "TabPrikaz",
+                                      .Join = "(1=1)"}};
     std::vector<TplgExterniAtribut> atributy{{}};
     std::vector<std::string> skripty{""};
 
@@ -85,12 +90,13 @@ TEST(TplgKontrolaDeklaraci, EachBrokenRuleIsReported) {
          "50 znaků"},
         {"ext action browse 0", [](Vzor& v) { v.extAkce[1].BrowseID = 0; }, "1 až 99999"},
         {"ext action browse 100000", [](Vzor& v) { v.extAkce[1].BrowseID = 100000; }, "1 až 99999"},
-        {"repeated BrowseID", [](Vzor& v) { v.extAkce.push_back({.BrowseID = 86, .DMAkceClass = "TdmJiny"}); },
-         "vícekrát"},
+        {"repeated BrowseID",
+         [](Vzor& v) { v.extAkce.push_back({.BrowseID = 86, .DMAkceClass = "TdmJiny"}); }, "vícekrát"},
         {"no container class", [](Vzor& v) { v.extAkce[1].DMAkceClass.clear(); }, "chybí třída"},
         {"class used twice", [](Vzor& v) { v.extAkce.push_back({.BrowseID = 5, .DMAkceClass = "TdmZam"}); },
          "už slouží"},
-        {"malformed action GUID", [](Vzor& v) { v.browse[1].GUID_ActionEdit = "{E680E86A-24BF}"; }, "chybný tvar"},
+        {"malformed action GUID", [](Vzor& v) { v.browse[1].GUID_ActionEdit = "{E680E86A-24BF}"; },
+         "chybný tvar"},
         {"duplicate action GUID",
          [](Vzor& v) { v.extAkce[1].GUID_ActionNew = "{fc891b99-465a-4947-a5ef-65273cbc8435}"; }, "vícekrát"},
         {"link direction without name", [](Vzor& v) { v.vztahy[1].TypPL = tv1N; }, "nemá jméno"},
@@ -101,23 +107,30 @@ TEST(TplgKontrolaDeklaraci, EachBrokenRuleIsReported) {
         {"named unique constraint", [](Vzor& v) { v.omezeni[0].JmenoSys = "UQ_Kod"; }, "vlastní jméno"},
         {"named foreign key",
          [](Vzor& v) {
-             v.omezeni.push_back({.JmenoSys = "FK_x", .Typ = coForeignKey, .Atributy = "Kod",
-                                  .CiziTabulka = "TabX", .CiziAtributy = "Kod"});
+             v.omezeni.push_back({.JmenoSys = "FK_x",
+                                  .Typ = coForeignKey,
+                                  .Atributy = "Kod",
+                                  .CiziTabulka = "TabX",
+                                  .CiziAtributy = "Kod"});
          },
          "vlastní jméno"},
         {"CHECK without name", [](Vzor& v) { v.omezeni.push_back({.Typ = coCheck, .Vyraz = "ID>0"}); },
          "musí mít jméno"},
-        {"CHECK without expression", [](Vzor& v) { v.omezeni.push_back({.JmenoSys = "Kladne", .Typ = coCheck}); },
-         "nemá výraz"},
+        {"CHECK without expression",
+         [](Vzor& v) { v.omezeni.push_back({.JmenoSys = "Kladne", .Typ = coCheck}); }, "nemá výraz"},
         {"primary key and clustered index",
          [](Vzor& v) { v.omezeni.push_back({.Typ = coIndexClustered, .Atributy = "Kod"}); }, "clusterovaný"},
         {"unique without columns", [](Vzor& v) { v.omezeni[0].Atributy = " , "; }, "nemá žádný atribut"},
-        {"index without columns", [](Vzor& v) { v.omezeni.push_back({.Typ = coIndex}); }, "nemá žádný atribut"},
+        {"index without columns", [](Vzor& v) { v.omezeni.push_back({.Typ = coIndex}); },
+         "nemá žádný atribut"},
         {"foreign key without other table",
-         [](Vzor& v) { v.omezeni.push_back({.Typ = coForeignKey, .Atributy = "Kod", .CiziAtributy = "Kod"}); },
+         [](Vzor& v) {
+             v.omezeni.push_back({.Typ = coForeignKey, .Atributy = "Kod", .CiziAtributy = "Kod"});
+         },
          "cizí tabulku"},
         {"column without type", [](Vzor& v) { v.sloupce[1].Typ = taBlbe; }, "nemá jméno nebo typ"},
-        {"unknown user type", [](Vzor& v) { v.sloupce.push_back({.UTyp = plg_utaMena}); }, "není v této verzi"},
+        {"unknown user type", [](Vzor& v) { v.sloupce.push_back({.UTyp = plg_utaMena}); },
+         "není v této verzi"},
     };
     for (const auto& p : pripady) {
         Vzor v;

@@ -15,7 +15,7 @@
 namespace {
 
 class SchemaDeklarace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { TplgNormalizace::normalizujJednou(TabulkyPluginu()); }
 
     static std::string ddl(TplgTabulka t) { return TplgDDL::createTable(*TabulkaDef(t)); }
@@ -89,51 +89,57 @@ TEST_F(SchemaDeklarace, GoldenDDLOfEveryTable) {
               "Nazev NVARCHAR(255) NOT NULL,\r\n"
               "CONSTRAINT PK__MTab_CisPreruseni__ID PRIMARY KEY(ID),\r\n"
               "CONSTRAINT UQ__MTab_CisPreruseni__Kod UNIQUE(Kod))");
-    EXPECT_EQ(ddl(t_LCDKonfigurace),
-              "CREATE TABLE dbo.MTab_LCDKonfigurace(\r\n"
-              "ID INT NOT NULL,\r\n"
-              "HesloLCDQuit INT NULL,\r\n"
-              "IDTiskuPostupu INT NULL,\r\n"
-              "IDTiskuExp INT NULL,\r\n"
-              "IDTiskPruvodka INT NULL,\r\n"
-              "ZpusobPrihlaseni SMALLINT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__ZpusobPrihlaseni DEFAULT 0,\r\n"
-              "PozadovatHeslo BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__PozadovatHeslo DEFAULT 1,\r\n"
-              "SysNazevSlSKodemCipu NVARCHAR(30) NULL,\r\n"
-              "SysNazevSlSHeslemZam NVARCHAR(30) NULL,\r\n"
-              "JenJednaOperaceZahajena BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__JenJednaOperaceZahajena "
-              "DEFAULT 1,\r\n"
-              "Stopky BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__Stopky DEFAULT 1,\r\n"
-              "PrebiratFontyPrehledu BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__PrebiratFontyPrehledu "
-              "DEFAULT 0,\r\n"
-              "SjednPracDleSloupce BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__SjednPracDleSloupce DEFAULT 0,\r\n"
-              "SysNazSlSjedPracov NVARCHAR(30) NULL,\r\n"
-              "COM_Port SMALLINT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_Port DEFAULT 1,\r\n"
-              "COM_PocetZnakuNaCipu INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetZnakuNaCipu DEFAULT 14,\r\n"
-              "COM_PocetOriznutoZleva INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetOriznutoZleva "
-              "DEFAULT 3,\r\n"
-              "COM_PocetOriznutoZprava INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetOriznutoZprava "
-              "DEFAULT 3,\r\n"
-              "RealizVydMat BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__RealizVydMat DEFAULT 0,\r\n"
-              "GenerVydMatMzdy BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__GenerVydMatMzdy DEFAULT 0,\r\n"
-              "Autor NVARCHAR(128) NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__Autor DEFAULT SUSER_SNAME(),\r\n"
-              "DatPorizeni DATETIME NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__DatPorizeni DEFAULT GETDATE(),\r\n"
-              "Zmenil NVARCHAR(128) NULL,\r\n"
-              "DatZmeny DATETIME NULL)");
+    EXPECT_EQ(
+        ddl(t_LCDKonfigurace),
+        "CREATE TABLE dbo.MTab_LCDKonfigurace(\r\n"
+        "ID INT NOT NULL,\r\n"
+        "HesloLCDQuit INT NULL,\r\n"
+        "IDTiskuPostupu INT NULL,\r\n"
+        "IDTiskuExp INT NULL,\r\n"
+        "IDTiskPruvodka INT NULL,\r\n"
+        "ZpusobPrihlaseni SMALLINT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__ZpusobPrihlaseni DEFAULT "
+        "0,\r\n"
+        "PozadovatHeslo BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__PozadovatHeslo DEFAULT 1,\r\n"
+        "SysNazevSlSKodemCipu NVARCHAR(30) NULL,\r\n"
+        "SysNazevSlSHeslemZam NVARCHAR(30) NULL,\r\n"
+        "JenJednaOperaceZahajena BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__JenJednaOperaceZahajena "
+        "DEFAULT 1,\r\n"
+        "Stopky BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__Stopky DEFAULT 1,\r\n"
+        "PrebiratFontyPrehledu BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__PrebiratFontyPrehledu "
+        "DEFAULT 0,\r\n"
+        "SjednPracDleSloupce BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__SjednPracDleSloupce DEFAULT "
+        "0,\r\n"
+        "SysNazSlSjedPracov NVARCHAR(30) NULL,\r\n"
+        "COM_Port SMALLINT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_Port DEFAULT 1,\r\n"
+        "COM_PocetZnakuNaCipu INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetZnakuNaCipu DEFAULT "
+        "14,\r\n"
+        "COM_PocetOriznutoZleva INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetOriznutoZleva "
+        "DEFAULT 3,\r\n"
+        "COM_PocetOriznutoZprava INT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__COM_PocetOriznutoZprava "
+        "DEFAULT 3,\r\n"
+        "RealizVydMat BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__RealizVydMat DEFAULT 0,\r\n"
+        "GenerVydMatMzdy BIT NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__GenerVydMatMzdy DEFAULT 0,\r\n"
+        "Autor NVARCHAR(128) NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__Autor DEFAULT SUSER_SNAME(),\r\n"
+        "DatPorizeni DATETIME NOT NULL CONSTRAINT DF__MTab_LCDKonfigurace__DatPorizeni DEFAULT GETDATE(),\r\n"
+        "Zmenil NVARCHAR(128) NULL,\r\n"
+        "DatZmeny DATETIME NULL)");
     EXPECT_EQ(ddl(t_CisPCFiltrPracovist),
               "CREATE TABLE dbo.MTab_CisPCFiltrPracovist(\r\n"
               "ID INT IDENTITY NOT NULL,\r\n"
               "NazevPocitace NVARCHAR(100) NOT NULL,\r\n"
               "IDPracoviste INT NOT NULL,\r\n"
               "CONSTRAINT PK__MTab_CisPCFiltrPracovist__ID PRIMARY KEY(ID),\r\n"
-              "CONSTRAINT UQ__MTab_CisPCFiltrPracovist__NazevPocitace__IDPracoviste UNIQUE(NazevPocitace,IDPracoviste))");
-    EXPECT_EQ(ddl(t_Spolupracovnici),
-              "CREATE TABLE dbo.MTab_Spolupracovnici(\r\n"
-              "ID INT IDENTITY NOT NULL,\r\n"
-              "Datum DATETIME NOT NULL,\r\n"
-              "CisloZam INT NOT NULL,\r\n"
-              "CisloSP INT NOT NULL,\r\n"
-              "Koeficient NUMERIC(19,6) NOT NULL CONSTRAINT DF__MTab_Spolupracovnici__Koeficient DEFAULT 1,\r\n"
-              "CONSTRAINT PK__MTab_Spolupracovnici__ID PRIMARY KEY(ID))");
+              "CONSTRAINT UQ__MTab_CisPCFiltrPracovist__NazevPocitace__IDPracoviste "
+              "UNIQUE(NazevPocitace,IDPracoviste))");
+    EXPECT_EQ(
+        ddl(t_Spolupracovnici),
+        "CREATE TABLE dbo.MTab_Spolupracovnici(\r\n"
+        "ID INT IDENTITY NOT NULL,\r\n"
+        "Datum DATETIME NOT NULL,\r\n"
+        "CisloZam INT NOT NULL,\r\n"
+        "CisloSP INT NOT NULL,\r\n"
+        "Koeficient NUMERIC(19,6) NOT NULL CONSTRAINT DF__MTab_Spolupracovnici__Koeficient DEFAULT 1,\r\n"
+        "CONSTRAINT PK__MTab_Spolupracovnici__ID PRIMARY KEY(ID))");
     for (int t = 1; t <= 5; ++t) {
         EXPECT_TRUE(TplgDDL::dodatecnePrikazy(*TabulkaDef(TplgTabulka(t))).empty());
     }
@@ -186,22 +192,39 @@ TEST_F(SchemaDeklarace, BrowsesExtensionsAndLinksKeepTheirExactTexts) {
     for (std::size_t i = 1; i < atributy.size(); ++i) {
         EXPECT_EQ(TplgInstalator::viditelnost(atributy[i]), viditelnost[i]) << atributy[i].JmenoSys;
     }
-    EXPECT_EQ(atributy[3].ExtEd_Atr,
-              "convert(bit,(\rCASE WHEN qvw__LCDTerminal.Akce=10 /*zahajeni*/\rTHEN CASE\r"
-              "      WHEN EXISTS(SELECT * FROM qvw__LCDTerminal lcd WHERE lcd.ID=qvw__LCDTerminal.IDKolegy AND "
-              "lcd.Akce=11 /*ukonceni*/)\r      THEN 1 ELSE 0  \r     END     \rELSE NULL END\r))");
+    EXPECT_EQ(
+        atributy[3].ExtEd_Atr,
+        "convert(bit,(\rCASE WHEN qvw__LCDTerminal.Akce=10 /*zahajeni*/\rTHEN CASE\r"
+        "      WHEN EXISTS(SELECT * FROM qvw__LCDTerminal lcd WHERE lcd.ID=qvw__LCDTerminal.IDKolegy AND "
+        "lcd.Akce=11 /*ukonceni*/)\r      THEN 1 ELSE 0  \r     END     \rELSE NULL END\r))");
 
     const auto vazby = VazbyPluginu();
-    EXPECT_EQ(vazby[10].Join,
-              "(TabPrikazMzdyAZmetky.ID=(select PMZE._SkupinaEvidence from TabPrikazMzdyAZmetky_EXT PMZE where "
-              "PMZE.ID=<HT>.ID))");
+    EXPECT_EQ(
+        vazby[10].Join,
+        "(TabPrikazMzdyAZmetky.ID=(select PMZE._SkupinaEvidence from TabPrikazMzdyAZmetky_EXT PMZE where "
+        "PMZE.ID=<HT>.ID))");
     EXPECT_EQ(vazby[7].NazevPLSys, "PC filtr");
 }
 
 TEST_F(SchemaDeklarace, OverviewDefinitionLinesDescribeTheViewColumns) {
     const std::string def = TplgInstalator::definiceAtributu(*TabulkaDef(t_CisPreruseni));
     EXPECT_EQ(def,
-              "ID\x01Systémové číslo\x01\x01" "0\x01\x01" "0\x01" "0\x01" "1\x01" "1\r"
-              "Kod\x01Kód\x01\x01" "0\x01\x01" "1\x01" "0\x01" "1\x01" "2\r"
-              "Nazev\x01Název\x01\x01" "0\x01\x01" "1\x01" "0\x01" "1\x01" "3\r");
+              "ID\x01Systémové číslo\x01\x01"
+              "0\x01\x01"
+              "0\x01"
+              "0\x01"
+              "1\x01"
+              "1\r"
+              "Kod\x01Kód\x01\x01"
+              "0\x01\x01"
+              "1\x01"
+              "0\x01"
+              "1\x01"
+              "2\r"
+              "Nazev\x01Název\x01\x01"
+              "0\x01\x01"
+              "1\x01"
+              "0\x01"
+              "1\x01"
+              "3\r");
 }

@@ -18,19 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kRegistrace[] = {"TabPluginInfo", "TabObecnyPrehled", "TabSoudky", "TabObecnaVazba",
-                                   "TabUzivAtr",    "TabExtKom"};
+const char* const kRegistrace[] = {"TabPluginInfo",  "TabObecnyPrehled", "TabSoudky",
+                                   "TabObecnaVazba", "TabUzivAtr",       "TabExtKom"};
 const char* const kTabulkyPluginu[] = {"MTab_LCDTerminal", "MTab_CisPreruseni", "MTab_LCDKonfigurace",
                                        "MTab_CisPCFiltrPracovist", "MTab_Spolupracovnici"};
 const char* const kView[] = {"qvw__CisPreruseni", "qvw__LCDTerminal", "qvw_LCDKonfigurace",
                              "qvw_CisPCFiltrPracovist", "qvw__Spolupracovnici"};
 
 class SchemaInstalace : public ::testing::Test {
-protected:
+  protected:
     SchemaInstalace()
         : soubor_(fs::temp_directory_path() /
-                  ("schema_instalace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db")) {
+                  ("schema_instalace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db")) {
         fs::remove(soubor_);
         session_ = std::make_unique<tsql::Session>(soubor_.string());
         host::HostDatabase::createSchema(*session_);
@@ -88,12 +88,14 @@ protected:
                  text(std::string("IF OBJECT_ID(N'dbo.") + t + "', N'U') IS NOT NULL SELECT * FROM " + t +
                       " ORDER BY ID");
         }
-        s += "== columns\n" +
-             text("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
-                  "WHERE TABLE_NAME LIKE N'%[_]EXT' ORDER BY TABLE_NAME, COLUMN_NAME");
+        s += "== columns\n" + text(
+                                  "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS "
+                                  "WHERE TABLE_NAME LIKE N'%[_]EXT' ORDER BY TABLE_NAME, COLUMN_NAME");
         for (const char* v : kView) {
             s += std::string(v) + " " +
-                 hodnota(std::string("SELECT CASE WHEN OBJECT_ID(N'dbo.") + v + "') IS NULL THEN 0 ELSE 1 END") + "\n";
+                 hodnota(std::string("SELECT CASE WHEN OBJECT_ID(N'dbo.") + v +
+                         "') IS NULL THEN 0 ELSE 1 END") +
+                 "\n";
         }
         return s;
     }
@@ -109,14 +111,18 @@ protected:
 
 TEST_F(SchemaInstalace, FreshInstallationHoldsExactlyTheConfigurationRow) {
     instaluj();
-    EXPECT_EQ(text("SELECT ID, HesloLCDQuit, IDTiskuPostupu, IDTiskuExp, IDTiskPruvodka, ZpusobPrihlaseni, "
-                   "PozadovatHeslo, SysNazevSlSKodemCipu, SysNazevSlSHeslemZam, JenJednaOperaceZahajena, Stopky, "
-                   "PrebiratFontyPrehledu, SjednPracDleSloupce, SysNazSlSjedPracov, COM_Port, COM_PocetZnakuNaCipu, "
-                   "COM_PocetOriznutoZleva, COM_PocetOriznutoZprava, RealizVydMat, GenerVydMatMzdy, Zmenil, "
-                   "DatZmeny FROM MTab_LCDKonfigurace"),
-              "0|NULL|NULL|NULL|NULL|0|1|_VstupniKodLCD|_VstupniKodLCD|1|1|0|0|NULL|1|14|3|3|0|0|NULL|NULL|\n");
-    EXPECT_EQ(hodnota("SELECT COUNT(*) FROM MTab_LCDKonfigurace WHERE Autor=SUSER_SNAME() AND DatPorizeni IS NOT NULL"),
-              "1");
+    EXPECT_EQ(
+        text(
+            "SELECT ID, HesloLCDQuit, IDTiskuPostupu, IDTiskuExp, IDTiskPruvodka, ZpusobPrihlaseni, "
+            "PozadovatHeslo, SysNazevSlSKodemCipu, SysNazevSlSHeslemZam, JenJednaOperaceZahajena, Stopky, "
+            "PrebiratFontyPrehledu, SjednPracDleSloupce, SysNazSlSjedPracov, COM_Port, COM_PocetZnakuNaCipu, "
+            "COM_PocetOriznutoZleva, COM_PocetOriznutoZprava, RealizVydMat, GenerVydMatMzdy, Zmenil, "
+            "DatZmeny FROM MTab_LCDKonfigurace"),
+        "0|NULL|NULL|NULL|NULL|0|1|_VstupniKodLCD|_VstupniKodLCD|1|1|0|0|NULL|1|14|3|3|0|0|NULL|NULL|\n");
+    EXPECT_EQ(
+        hodnota(
+            "SELECT COUNT(*) FROM MTab_LCDKonfigurace WHERE Autor=SUSER_SNAME() AND DatPorizeni IS NOT NULL"),
+        "1");
     EXPECT_EQ(text("SELECT VerzePluginu, ZmenyOK FROM TabPluginInfo WHERE NazevSys=N'PlugMervanTaktora'"),
               "020020210309|1|\n");
 }
@@ -131,10 +137,12 @@ TEST_F(SchemaInstalace, RegistersBrowsesFolderLinksAttributesAndActions) {
               "4|*|qvw_CisPCFiltrPracovist|Taktora|MTab_CisPCFiltrPracovist|SELECT *  FROM "
               "MTab_CisPCFiltrPracovist|\n"
               "5|*|qvw__Spolupracovnici|Taktora|MTab_Spolupracovnici|SELECT *  FROM MTab_Spolupracovnici|\n");
-    EXPECT_EQ(text("SELECT S.Nazev, P.NazevSys FROM TabSoudky S JOIN TabObecnyPrehled P ON S.CisloPrehledu=100000+P.Cislo "
+    EXPECT_EQ(text("SELECT S.Nazev, P.NazevSys FROM TabSoudky S JOIN TabObecnyPrehled P ON "
+                   "S.CisloPrehledu=100000+P.Cislo "
                    "ORDER BY P.Cislo"),
               "Taktrum|qvw__CisPreruseni|\nTaktrum|qvw__LCDTerminal|\n");
-    EXPECT_EQ(hodnota("SELECT COUNT(*) FROM TabObecnaVazba WHERE NazevSysPluginu=N'PlugMervanTaktora'"), "10");
+    EXPECT_EQ(hodnota("SELECT COUNT(*) FROM TabObecnaVazba WHERE NazevSysPluginu=N'PlugMervanTaktora'"),
+              "10");
     EXPECT_EQ(text("SELECT NazevTabulkySys, NazevAtrSys, TypAtr, Externi, Viditelnost FROM TabUzivAtr "
                    "WHERE NazevAtrSys IN (N'_VstupniKodLCD', N'_Ukonceno', N'_PuvZadMnoz') ORDER BY ID"),
               "TabCisZam|_VstupniKodLCD|NVARCHAR(20)|0|E|\n"
@@ -150,9 +158,11 @@ TEST_F(SchemaInstalace, RegistersBrowsesFolderLinksAttributesAndActions) {
     EXPECT_EQ(hodnota("SELECT CAST(GUID AS NVARCHAR(36)) FROM TabExtKom E JOIN TabObecnyPrehled P "
                       "ON E.CisloPrehledu=100000+P.Cislo WHERE P.NazevSys=N'qvw_LCDKonfigurace'"),
               "39016F4B-3032-425E-A9AC-8462C621CDB2");
-    EXPECT_EQ(text("SELECT COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=N'TabCisZam_EXT' "
-                   "AND COLUMN_NAME=N'_VstupniKodLCD'"),
-              "_VstupniKodLCD|nvarchar|\n");
+    EXPECT_EQ(
+        text(
+            "SELECT COLUMN_NAME, DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=N'TabCisZam_EXT' "
+            "AND COLUMN_NAME=N'_VstupniKodLCD'"),
+        "_VstupniKodLCD|nvarchar|\n");
 }
 
 TEST_F(SchemaInstalace, SecondInstallationChangesNothing) {
@@ -181,10 +191,12 @@ TEST_F(SchemaInstalace, DeclaredConstraintsRejectWhatTheModelForbids) {
           "CisloZam NOT NULL");
     selze("INSERT INTO MTab_Spolupracovnici(Datum, CisloZam, CisloSP) VALUES(GETDATE(), 1, NULL)",
           "CisloSP NOT NULL");
-    selze("INSERT INTO MTab_LCDTerminal(Akce, DatumPor, IDZam) VALUES(10, GETDATE(), 1)", "IDPracoviste NOT NULL");
+    selze("INSERT INTO MTab_LCDTerminal(Akce, DatumPor, IDZam) VALUES(10, GETDATE(), 1)",
+          "IDPracoviste NOT NULL");
     EXPECT_EQ(hodnota("SELECT COUNT(*) FROM MTab_CisPCFiltrPracovist"), "2");
     EXPECT_EQ(hodnota("SELECT COM_Port FROM MTab_LCDKonfigurace"), "7");
-    session_->executeOrThrow("INSERT INTO MTab_Spolupracovnici(Datum, CisloZam, CisloSP) VALUES(GETDATE(), 1, 2)");
+    session_->executeOrThrow(
+        "INSERT INTO MTab_Spolupracovnici(Datum, CisloZam, CisloSP) VALUES(GETDATE(), 1, 2)");
     EXPECT_EQ(hodnota("SELECT Koeficient FROM MTab_Spolupracovnici"), "1.000000");
 }
 
@@ -211,7 +223,8 @@ TEST_F(SchemaInstalace, ComputedAttributesGiveWhatTheyPromise) {
         "Nor_cas_Obsluhy_S) VALUES(1, 10, N' ', 1, '20211231', 120)\r"
         "INSERT INTO TabPrikazMzdyAZmetky(IDPrikaz, DokladPrPostup, AltPrPostup, Zamestnanec, Datum, "
         "Nor_cas_Obsluhy_S) VALUES(1, 10, N' ', 2, '20211231', 120)\r"
-        "INSERT INTO TabPrikazMzdyAZmetky_EXT(ID, _RozpocNormCas_S) SELECT MAX(ID), 45 FROM TabPrikazMzdyAZmetky");
+        "INSERT INTO TabPrikazMzdyAZmetky_EXT(ID, _RozpocNormCas_S) SELECT MAX(ID), 45 FROM "
+        "TabPrikazMzdyAZmetky");
     const std::string vypocteny =
         hodnota("SELECT ExtEd_Atr FROM TabUzivAtr WHERE NazevAtrSys=N'_VypoctenyNormCas_S'");
     EXPECT_EQ(text("SELECT Zamestnanec, " + vypocteny + " FROM TabPrikazMzdyAZmetky ORDER BY ID"),
