@@ -68,7 +68,8 @@ void loadPlugins(host::Host& host, const QString& explicitPath) {
 
 void createDemoDatabase(const std::string& path) {
     if (std::filesystem::exists(path)) {
-        throw host::HostError("Soubor " + path + " už existuje; demo databáze se vytváří jen do nového souboru.");
+        throw host::HostError("Soubor " + path +
+                              " už existuje; demo databáze se vytváří jen do nového souboru.");
     }
     tsql::Session session(path);
     host::HostDatabase::createSchema(session);
@@ -81,8 +82,9 @@ void installPlugins(host::Host& host) {
         throw host::HostError("Žádný plugin k instalaci nebyl nalezen.");
     }
     for (const auto& plugin : host.plugins()) {
-        int32_t command =
-            plugin->supportsSilentInstall() || plugin->supportsSuperSilentInstall() ? host::MainWindow::kInstallSilently : host::MainWindow::kInstall;
+        int32_t command = plugin->supportsSilentInstall() || plugin->supportsSuperSilentInstall()
+                              ? host::MainWindow::kInstallSilently
+                              : host::MainWindow::kInstall;
         host::MainWindow::runPluginCommand(host, *plugin, command);
         std::cout << "Plugin " << plugin->progId() << " nainstalován.\n";
     }
@@ -101,10 +103,12 @@ int run(QApplication& app, const QCommandLineParser& options) {
 
     host::HostSettings settings = host::HostSettings::fromEnvironment();
     if (options.isSet("host-version")) {
-        settings.hostVersion = host::VersionNumber::parseHostVersion(options.value("host-version").toStdString());
+        settings.hostVersion =
+            host::VersionNumber::parseHostVersion(options.value("host-version").toStdString());
     }
     if (options.isSet("sql-version")) {
-        settings.sqlServerVersion = host::VersionNumber::parseSqlServerVersion(options.value("sql-version").toStdString());
+        settings.sqlServerVersion =
+            host::VersionNumber::parseSqlServerVersion(options.value("sql-version").toStdString());
     }
 
     tsql::Session session(database);

@@ -90,7 +90,8 @@ std::optional<BrowseDefinition> hostBrowse(tsql::Session& session, int32_t numbe
     browse.viewName = textOf(row[1]);
     browse.source = textOf(row[2]);
     std::string columns = trimmed(textOf(row[3]));
-    browse.columns = columns.empty() || columns == "*" ? SqlText::identifier(browse.viewName) + ".*" : columns;
+    browse.columns =
+        columns.empty() || columns == "*" ? SqlText::identifier(browse.viewName) + ".*" : columns;
     browse.keyColumn = textOf(row[4]);
     browse.orderBy = textOf(row[5]);
     return browse;
@@ -98,8 +99,9 @@ std::optional<BrowseDefinition> hostBrowse(tsql::Session& session, int32_t numbe
 
 std::optional<BrowseDefinition> pluginBrowse(tsql::Session& session, int32_t number) {
     tsql::ResultSet rows = SqlBatch::query(
-        session, "SELECT Nazev, NazevSys, DefSelect, DefOrderBy, NazevSysPluginu FROM TabObecnyPrehled WHERE Cislo=" +
-                     std::to_string(number - BrowseDefinition::kPluginBrowseBase));
+        session,
+        "SELECT Nazev, NazevSys, DefSelect, DefOrderBy, NazevSysPluginu FROM TabObecnyPrehled WHERE Cislo=" +
+            std::to_string(number - BrowseDefinition::kPluginBrowseBase));
     if (rows.rows.empty()) {
         return std::nullopt;
     }
@@ -119,7 +121,8 @@ std::optional<BrowseDefinition> pluginBrowse(tsql::Session& session, int32_t num
 }  // namespace
 
 std::optional<BrowseDefinition> BrowseCatalog::find(tsql::Session& session, int32_t number) {
-    return number >= BrowseDefinition::kPluginBrowseBase ? pluginBrowse(session, number) : hostBrowse(session, number);
+    return number >= BrowseDefinition::kPluginBrowseBase ? pluginBrowse(session, number)
+                                                         : hostBrowse(session, number);
 }
 
 BrowseDefinition BrowseCatalog::require(tsql::Session& session, int32_t number) {
@@ -131,10 +134,10 @@ BrowseDefinition BrowseCatalog::require(tsql::Session& session, int32_t number) 
 }
 
 std::vector<BrowseAction> BrowseCatalog::actions(tsql::Session& session, int32_t number) {
-    tsql::ResultSet rows = SqlBatch::query(
-        session,
-        "SELECT ID, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu FROM TabExtKom WHERE CisloPrehledu=" +
-            std::to_string(number) + " ORDER BY NazevPodmenu, Poradi, ID");
+    tsql::ResultSet rows = SqlBatch::query(session,
+                                           "SELECT ID, NazevSys, Nazev, NazevPodmenu, HotKey, "
+                                           "NazevSysPluginu FROM TabExtKom WHERE CisloPrehledu=" +
+                                               std::to_string(number) + " ORDER BY NazevPodmenu, Poradi, ID");
     std::vector<BrowseAction> actions;
     for (const auto& row : rows.rows) {
         BrowseAction action;
@@ -173,7 +176,8 @@ std::string BrowseCatalog::gridQuery(tsql::Session& session, const BrowseDefinit
     std::string joins;
     tsql::ResultSet attributes = SqlBatch::query(
         session, "SELECT NazevAtrSys, Externi, ExtEd_Atr FROM TabUzivAtr WHERE NazevTabulkySys=" +
-                     SqlText::literal(browse.viewName) + " AND Viditelnost IN (N'A', N'V') ORDER BY Poradi, ID");
+                     SqlText::literal(browse.viewName) +
+                     " AND Viditelnost IN (N'A', N'V') ORDER BY Poradi, ID");
     const std::string extension = SqlText::identifier(browse.viewName + "_EXT");
     for (const auto& row : attributes.rows) {
         std::string name = textOf(row[0]);

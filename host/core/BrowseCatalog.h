@@ -13,7 +13,7 @@ class Session;
 namespace host {
 
 class BrowseCatalog {
-public:
+  public:
     static std::optional<BrowseDefinition> find(tsql::Session& session, int32_t number);
     // Throws HostError "Přehled ... není v Quintoru definován." when there is none.
     static BrowseDefinition require(tsql::Session& session, int32_t number);
@@ -24,7 +24,8 @@ public:
 
     // The grid query: the row ID as its first column ("__RowID"), then the browse's columns and
     // its public extension attributes, over the rows of the filter (a condition over viewName).
-    static std::string gridQuery(tsql::Session& session, const BrowseDefinition& browse, const std::string& filter);
+    static std::string gridQuery(tsql::Session& session, const BrowseDefinition& browse,
+                                 const std::string& filter);
     static constexpr const char* kRowIdColumn = "__RowID";
 };
 

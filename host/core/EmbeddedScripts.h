@@ -11,7 +11,7 @@ struct EmbeddedScript {
 };
 
 class EmbeddedScripts {
-public:
+  public:
     // In file-name order.
     static const std::vector<EmbeddedScript>& schema();
     static const std::vector<EmbeddedScript>& demo();

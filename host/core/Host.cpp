@@ -20,7 +20,8 @@ std::string canonical(const std::string& path) {
 
 }  // namespace
 
-Host::Host(tsql::Session& session, HostSettings settings) : session_(session), settings_(std::move(settings)) {}
+Host::Host(tsql::Session& session, HostSettings settings)
+    : session_(session), settings_(std::move(settings)) {}
 
 HostUi& Host::ui() {
     if (!ui_) {

@@ -20,7 +20,7 @@ class Session;
 namespace host {
 
 class Host {
-public:
+  public:
     // The class registry is the one plug-ins register into (com::ClassRegistry's default path,
     // QUINTOR_CLASS_REGISTRY), read when the host starts.
     explicit Host(tsql::Session& session, HostSettings settings = {});
@@ -50,7 +50,7 @@ public:
     // when the action names none) is called with the context's action number set to the action.
     void runAction(const BrowseAction& action, CallContext context);
 
-private:
+  private:
     tsql::Session& session_;
     HostSettings settings_;
     com::ClassRegistry registry_;

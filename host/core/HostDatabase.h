@@ -14,7 +14,7 @@ class Session;
 namespace host {
 
 class HostDatabase {
-public:
+  public:
     // Runs every host schema script in name order. Throws HostError naming the script and line.
     static void createSchema(tsql::Session& session);
     // Runs every demo data script in name order.
@@ -25,7 +25,7 @@ public:
     // True when the host schema is present (the browse registry exists).
     static bool hasSchema(tsql::Session& session);
 
-private:
+  private:
     static void runScripts(tsql::Session& session, const std::vector<EmbeddedScript>& scripts);
 };
 

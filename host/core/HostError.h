@@ -7,7 +7,7 @@
 namespace host {
 
 class HostError : public std::runtime_error {
-public:
+  public:
     explicit HostError(const std::string& text) : std::runtime_error(text) {}
 };
 

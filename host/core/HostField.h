@@ -10,16 +10,16 @@ namespace host {
 class HostQuery;
 
 class HostField : public com::Object<IQuField> {
-public:
+  public:
     HostField(HostQuery* query, int32_t index);
 
     HRESULT Name(BSTR* name) override;
     HRESULT Value(VARIANT* value) override;
 
-protected:
+  protected:
     void* queryFor(const IID& iid) override;
 
-private:
+  private:
     com::ComPtr<IQuQuery> owner_;  // keeps the query alive as long as the column object
     HostQuery* query_;
     int32_t index_;

@@ -22,7 +22,8 @@ com::Variant HostQuery::valueAt(int32_t index) const {
     if (current_ >= rows_.rows.size()) {
         return com::Variant::null();
     }
-    return ValueConversion::toVariant(rows_.rows[current_][static_cast<size_t>(index)], rows_.columns[index].type);
+    return ValueConversion::toVariant(rows_.rows[current_][static_cast<size_t>(index)],
+                                      rows_.columns[index].type);
 }
 
 const std::string& HostQuery::columnName(int32_t index) const {

@@ -10,7 +10,7 @@
 namespace host {
 
 class HostQuery : public com::Object<IQuQuery> {
-public:
+  public:
     // An empty result set (no columns, no rows) when the batch produced none.
     explicit HostQuery(tsql::ResultSet rows);
 
@@ -29,10 +29,10 @@ public:
     // -1 when there is no such column (names compare case-insensitively).
     int32_t indexOf(std::string_view name) const;
 
-protected:
+  protected:
     void* queryFor(const IID& iid) override;
 
-private:
+  private:
     void checkIndex(int32_t index) const;
 
     tsql::ResultSet rows_;

@@ -9,7 +9,9 @@
 namespace host {
 namespace {
 
-std::string text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string text(const char* s) {
+    return s ? std::string(s) : std::string();
+}
 
 template <class T>
 void put(T* out, T value) {
@@ -78,8 +80,9 @@ HRESULT HostServices::RefreshBrowse(int32_t what) {
     });
 }
 
-HRESULT HostServices::PickBrowseValue(int32_t browseNumber, const char* column, VARIANT* value, const char* filter,
-                                      const char* caption, int32_t /*option*/, int32_t* chosen) {
+HRESULT HostServices::PickBrowseValue(int32_t browseNumber, const char* column, VARIANT* value,
+                                      const char* filter, const char* caption, int32_t /*option*/,
+                                      int32_t* chosen) {
     return com::safeCall([&] {
         PickRequest request;
         request.browseNumber = browseNumber;
@@ -97,7 +100,8 @@ HRESULT HostServices::MainWindowHandle(intptr_t* handle) {
 }
 
 HRESULT HostServices::ApplicationIconHandle(intptr_t* handle) {
-    return com::safeCall([&] { put(handle, host_.hasUi() ? host_.ui().applicationIconHandle() : intptr_t{0}); });
+    return com::safeCall(
+        [&] { put(handle, host_.hasUi() ? host_.ui().applicationIconHandle() : intptr_t{0}); });
 }
 
 HRESULT HostServices::ShowInfo(const char* message) {
@@ -146,7 +150,8 @@ HRESULT HostServices::CurrentBrowseName(BSTR* viewName) {
 
 HRESULT HostServices::PickFromBrowse(int32_t browseNumber, const char* column, const char* keyColumn,
                                      const VARIANT* currentValue, VARIANT* key, const char* filter,
-                                     const char* caption, int32_t, int32_t, int32_t, int32_t, int32_t* chosen) {
+                                     const char* caption, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t* chosen) {
     return com::safeCall([&] {
         PickRequest request;
         request.browseNumber = browseNumber;

@@ -11,7 +11,7 @@ namespace host {
 class Host;
 
 class HostServices : public com::Object<IQuintor> {
-public:
+  public:
     HostServices(Host& host, CallContext context);
 
     const CallContext& context() const { return context_; }
@@ -46,10 +46,10 @@ public:
                            int32_t* chosen) override;
     HRESULT PrintReport(int32_t browseNumber, int32_t reportId, const char* filter, int32_t* flag) override;
 
-protected:
+  protected:
     void* queryFor(const IID& iid) override;
 
-private:
+  private:
     Host& host_;
     CallContext context_;
 };

@@ -11,15 +11,15 @@ namespace host {
 
 struct PickRequest {
     int32_t browseNumber = 0;
-    std::string column;     // the column whose value the pick answers
-    std::string keyColumn;  // PickFromBrowse: the column of the key answered; empty for PickBrowseValue
+    std::string column;         // the column whose value the pick answers
+    std::string keyColumn;      // PickFromBrowse: the column of the key answered; empty for PickBrowseValue
     com::Variant currentValue;  // preselects the row whose column equals it
     std::string filter;
     std::string caption;
 };
 
 class HostUi {
-public:
+  public:
     virtual ~HostUi() = default;
 
     virtual void showInfo(const std::string& text) = 0;

@@ -20,7 +20,8 @@ constexpr int32_t kMaxNameLength = 1000;
 
 }  // namespace
 
-std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path, const com::ClassRegistry& registry) {
+std::unique_ptr<PluginLibrary> PluginLibrary::load(const std::string& path,
+                                                   const com::ClassRegistry& registry) {
     std::unique_ptr<PluginLibrary> library(new PluginLibrary());
     library->path_ = path;
     dlerror();
@@ -43,13 +44,15 @@ std::unique_ptr<PluginLibrary> PluginLibrary::loadRegistered(const std::string& 
     return load(entry->libraryPath, registry);
 }
 
-void* PluginLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* PluginLibrary::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 void* PluginLibrary::requireSymbol(const char* name) const {
     void* address = symbol(name);
     if (!address) {
-        throw HostError("Knihovna " + path_ + " není plugin, který by Quintor mohl použít: chybí funkce " + name +
-                        ".");
+        throw HostError("Knihovna " + path_ + " není plugin, který by Quintor mohl použít: chybí funkce " +
+                        name + ".");
     }
     return address;
 }
@@ -86,18 +89,21 @@ void PluginLibrary::findClass(const com::ClassRegistry& registry) {
         }
     }
     if (!entry) {
-        throw HostError("Plugin " + progId_ + " (" + path_ + ") se nepodařilo registrovat (" + registry.path() +
-                        ")." + (reason.empty() ? std::string() : "\n" + reason));
+        throw HostError("Plugin " + progId_ + " (" + path_ + ") se nepodařilo registrovat (" +
+                        registry.path() + ")." + (reason.empty() ? std::string() : "\n" + reason));
     }
     clsid_ = entry->clsid;
 }
 
-std::string PluginLibrary::systemName() const { return progId_.substr(0, progId_.find('.')); }
+std::string PluginLibrary::systemName() const {
+    return progId_.substr(0, progId_.find('.'));
+}
 
 com::ComPtr<IQuPlugin2> PluginLibrary::createPlugin() const {
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(requireSymbol("DllGetClassObject"));
     com::ComPtr<IClassFactory> factory;
-    if (FAILED(getClassObject(&clsid_, &IID_IClassFactory, reinterpret_cast<void**>(factory.out()))) || !factory) {
+    if (FAILED(getClassObject(&clsid_, &IID_IClassFactory, reinterpret_cast<void**>(factory.out()))) ||
+        !factory) {
         throw HostError("Plugin " + progId_ + " nenabízí třídu " + com::formatGuid(clsid_) + ".");
     }
     com::ComPtr<IQuPlugin2> plugin;

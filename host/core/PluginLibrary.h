@@ -14,7 +14,7 @@
 namespace host {
 
 class PluginLibrary {
-public:
+  public:
     // Loads the library and reads its identity. When its class is not in the registry yet, the
     // library registers itself (DllRegisterServer). Throws HostError with a message for the user
     // when the file cannot be loaded or is not a plug-in the host can use.
@@ -36,7 +36,7 @@ public:
     // A new plug-in object (one per call of Run, so that a nested call has its own).
     com::ComPtr<IQuPlugin2> createPlugin() const;
 
-private:
+  private:
     PluginLibrary() = default;
     void* symbol(const char* name) const;
     void* requireSymbol(const char* name) const;

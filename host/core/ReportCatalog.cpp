@@ -33,9 +33,10 @@ std::string ReportCatalog::withFilter(const std::string& query, const std::strin
 
 ReportDocument ReportCatalog::fill(tsql::Session& session, int32_t browseNumber, int32_t reportId,
                                    const std::string& filter) {
-    std::string lookup = "SELECT TOP 1 ID, Nazev, Titulek, Hlavicka, Polozky FROM TabHostSestavy WHERE CisloPrehledu=" +
-                         std::to_string(browseNumber) +
-                         (reportId != 0 ? " AND ID=" + std::to_string(reportId) : std::string()) + " ORDER BY ID";
+    std::string lookup =
+        "SELECT TOP 1 ID, Nazev, Titulek, Hlavicka, Polozky FROM TabHostSestavy WHERE CisloPrehledu=" +
+        std::to_string(browseNumber) +
+        (reportId != 0 ? " AND ID=" + std::to_string(reportId) : std::string()) + " ORDER BY ID";
     tsql::BatchResult definition = SqlBatch::run(session, lookup);
     const tsql::ResultSet* found = firstSet(definition);
     if (!found || found->rows.empty()) {

@@ -13,7 +13,7 @@ class Session;
 namespace host {
 
 class ReportCatalog {
-public:
+  public:
     // Fills report reportId of the browse over the rows of the filter. Report ID 0 is the browse's
     // report with the lowest ID. Throws HostError when the browse has no such report.
     static ReportDocument fill(tsql::Session& session, int32_t browseNumber, int32_t reportId,

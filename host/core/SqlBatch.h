@@ -10,7 +10,7 @@
 namespace host {
 
 class SqlBatch {
-public:
+  public:
     // Returns what the batch produced; throws HostError with errorText() when it failed.
     static tsql::BatchResult run(tsql::Session& session, std::string_view batch);
 

@@ -8,7 +8,7 @@
 namespace host {
 
 class SqlText {
-public:
+  public:
     // N'...' with every apostrophe doubled.
     static std::string literal(std::string_view text);
     // [name] with every ']' doubled.

@@ -8,7 +8,7 @@
 namespace host {
 
 class ValueConversion {
-public:
+  public:
     // columnType is the result column's type, used when the value itself carries none.
     static com::Variant toVariant(const tsql::Value& value, const tsql::TypeInfo& columnType = {});
     // "YYYY-MM-DD[ HH:MM:SS[.fff...]]" or "HH:MM:SS[.fff]" as days since 1899-12-30.

@@ -55,8 +55,8 @@ std::string VersionNumber::formatHostVersion(int64_t version) {
     uint64_t v = static_cast<uint64_t>(version);
     uint32_t top = static_cast<uint32_t>(v >> 32);
     char text[64];
-    std::snprintf(text, sizeof text, "%u.%u.%04X.%04X", top >> 8, top & 0xFF, static_cast<unsigned>((v >> 16) & 0xFFFF),
-                  static_cast<unsigned>(v & 0xFFFF));
+    std::snprintf(text, sizeof text, "%u.%u.%04X.%04X", top >> 8, top & 0xFF,
+                  static_cast<unsigned>((v >> 16) & 0xFFFF), static_cast<unsigned>(v & 0xFFFF));
     return text;
 }
 

@@ -11,7 +11,7 @@
 namespace host {
 
 class VersionNumber {
-public:
+  public:
     // Throws HostError on text that is not a version.
     static int64_t parseHostVersion(const std::string& text);
     static std::string formatHostVersion(int64_t version);

@@ -11,7 +11,7 @@
 namespace host {
 
 class BrowseModel : public QAbstractTableModel {
-public:
+  public:
     explicit BrowseModel(QObject* parent = nullptr);
 
     void setRows(tsql::ResultSet rows);
@@ -28,7 +28,7 @@ public:
     // The first row whose column equals the value as text; -1 when none.
     int findRow(const std::string& column, const com::Variant& value) const;
 
-private:
+  private:
     int columnIndex(const std::string& column) const;
     com::Variant cell(int row, int column) const;
 

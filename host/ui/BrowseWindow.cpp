@@ -24,7 +24,9 @@
 namespace host {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -111,7 +113,9 @@ void BrowseWindow::buildActions() {
     actionsButton_->setEnabled(!actions_.empty());
 }
 
-int BrowseWindow::rowCount() const { return model_->rowCount(); }
+int BrowseWindow::rowCount() const {
+    return model_->rowCount();
+}
 
 int BrowseWindow::sourceRow(int proxyRow) const {
     return proxy_->mapToSource(proxy_->index(proxyRow, 0)).row();
@@ -120,7 +124,8 @@ int BrowseWindow::sourceRow(int proxyRow) const {
 void BrowseWindow::refresh(int32_t /*what*/) {
     std::optional<int64_t> keep = currentRowId();
     try {
-        model_->setRows(SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
+        model_->setRows(
+            SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
     } catch (const std::exception& e) {
         model_->setRows({});
         host_.ui().showError(e.what());
@@ -142,7 +147,8 @@ std::optional<int64_t> BrowseWindow::currentRowId() const {
 }
 
 std::string BrowseWindow::markedRowIds() const {
-    QModelIndexList selected = grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
+    QModelIndexList selected =
+        grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
     if (selected.size() < 2) {
         return {};
     }

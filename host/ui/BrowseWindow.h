@@ -25,7 +25,7 @@ class BrowseModel;
 class Host;
 
 class BrowseWindow : public QDialog {
-public:
+  public:
     BrowseWindow(Host& host, BrowseDefinition browse, std::string filter, QWidget* parent = nullptr);
 
     const BrowseDefinition& browse() const { return browse_; }
@@ -44,7 +44,7 @@ public:
 
     QTableView* grid() const { return grid_; }
 
-private:
+  private:
     void buildActions();
     void runAction(const BrowseAction& action);
     int sourceRow(int proxyRow) const;

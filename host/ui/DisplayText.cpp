@@ -14,7 +14,9 @@ QString withUnixLineBreaks(const std::string& text) {
 
 }  // namespace
 
-bool DisplayText::isRich(const std::string& text) { return text.find('\x01') != std::string::npos; }
+bool DisplayText::isRich(const std::string& text) {
+    return text.find('\x01') != std::string::npos;
+}
 
 QString DisplayText::forLabel(const std::string& text) {
     QString plain = withUnixLineBreaks(text);

@@ -8,7 +8,7 @@
 namespace host {
 
 class DisplayText {
-public:
+  public:
     // Plain text with "\n" line breaks, or rich text when the text holds emphasis marks.
     static QString forLabel(const std::string& text);
     static bool isRich(const std::string& text);

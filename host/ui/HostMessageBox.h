@@ -11,7 +11,7 @@ class QWidget;
 namespace host {
 
 class HostMessageBox {
-public:
+  public:
     static void showInfo(QWidget* parent, const std::string& text);
     static void showError(QWidget* parent, const std::string& text);
     // defaultYes chooses the button that Enter presses.

@@ -23,8 +23,8 @@ constexpr const char* kEditAction = "Oprava";
 std::string safeFileName(const std::string& name) {
     std::string result;
     for (char c : name) {
-        result += (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-                   c == '|' || c == ' ')
+        result += (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+                   c == '>' || c == '|' || c == ' ')
                       ? '_'
                       : c;
     }
@@ -33,9 +33,13 @@ std::string safeFileName(const std::string& name) {
 
 }  // namespace
 
-HostWindows::HostWindows(Host& host, QWidget* mainWindow) : host_(host), mainWindow_(mainWindow) { host_.setUi(this); }
+HostWindows::HostWindows(Host& host, QWidget* mainWindow) : host_(host), mainWindow_(mainWindow) {
+    host_.setUi(this);
+}
 
-HostWindows::~HostWindows() { host_.setUi(nullptr); }
+HostWindows::~HostWindows() {
+    host_.setUi(nullptr);
+}
 
 QWidget* HostWindows::parentWindow() const {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -44,9 +48,13 @@ QWidget* HostWindows::parentWindow() const {
     return mainWindow_;
 }
 
-void HostWindows::showInfo(const std::string& text) { HostMessageBox::showInfo(parentWindow(), text); }
+void HostWindows::showInfo(const std::string& text) {
+    HostMessageBox::showInfo(parentWindow(), text);
+}
 
-void HostWindows::showError(const std::string& text) { HostMessageBox::showError(parentWindow(), text); }
+void HostWindows::showError(const std::string& text) {
+    HostMessageBox::showError(parentWindow(), text);
+}
 
 bool HostWindows::askYesNo(const std::string& question, bool defaultYes) {
     return HostMessageBox::askYesNo(parentWindow(), question, defaultYes);
@@ -93,7 +101,8 @@ std::optional<com::Variant> HostWindows::pick(const PickRequest& request) {
 std::string HostWindows::reportPath(int reportId, const std::string& name) const {
     QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     std::filesystem::path folder(host_.settings().effectiveReportDirectory());
-    return (folder / (safeFileName(name) + "-" + std::to_string(reportId) + "-" + stamp.toStdString() + ".pdf"))
+    return (folder /
+            (safeFileName(name) + "-" + std::to_string(reportId) + "-" + stamp.toStdString() + ".pdf"))
         .string();
 }
 
@@ -111,10 +120,16 @@ bool HostWindows::printReport(int32_t browseNumber, int32_t reportId, const std:
     return true;
 }
 
-BrowseWindow* HostWindows::lastBrowseWindow() const { return lastBrowse_.data(); }
+BrowseWindow* HostWindows::lastBrowseWindow() const {
+    return lastBrowse_.data();
+}
 
-intptr_t HostWindows::mainWindowHandle() { return reinterpret_cast<intptr_t>(mainWindow_.data()); }
+intptr_t HostWindows::mainWindowHandle() {
+    return reinterpret_cast<intptr_t>(mainWindow_.data());
+}
 
-intptr_t HostWindows::applicationIconHandle() { return 0; }
+intptr_t HostWindows::applicationIconHandle() {
+    return 0;
+}
 
 }  // namespace host

@@ -13,7 +13,7 @@ class BrowseWindow;
 class Host;
 
 class HostWindows : public HostUi {
-public:
+  public:
     // Registers itself as the host's windows; mainWindow (may be null) parents the host's windows.
     explicit HostWindows(Host& host, QWidget* mainWindow = nullptr);
     ~HostWindows() override;
@@ -35,7 +35,7 @@ public:
     // The last browse window opened (non-modal ones stay open until the user closes them).
     BrowseWindow* lastBrowseWindow() const;
 
-private:
+  private:
     QWidget* parentWindow() const;
     // Opens the browse window; modal (returning when closed) while a modal window is open.
     // onShown runs once the window is up (for the edit of its row).

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kBrowseNumberRole = Qt::UserRole + 1;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QPushButton* commandButton(const char* name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -41,12 +43,13 @@ MainWindow::MainWindow(Host& host, HostWindows& windows, const QString& database
     navigator_ = new QTreeWidget(this);
     navigator_->setObjectName(QStringLiteral("StromNavigator"));
     navigator_->setHeaderLabel(QStringLiteral("Přehledy"));
-    connect(navigator_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { openNavigatorItem(item); });
+    connect(navigator_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { openNavigatorItem(item); });
 
     plugins_ = new QTableWidget(0, 3, this);
     plugins_->setObjectName(QStringLiteral("GridPluginy"));
-    plugins_->setHorizontalHeaderLabels({QStringLiteral("Plugin"), QStringLiteral("Instalovaná verze"),
-                                         QStringLiteral("Knihovna")});
+    plugins_->setHorizontalHeaderLabels(
+        {QStringLiteral("Plugin"), QStringLiteral("Instalovaná verze"), QStringLiteral("Knihovna")});
     plugins_->horizontalHeader()->setStretchLastSection(true);
     plugins_->setSelectionBehavior(QAbstractItemView::SelectRows);
     plugins_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -111,12 +114,13 @@ void MainWindow::reloadNavigator() {
 void MainWindow::reloadPlugins() {
     plugins_->setRowCount(0);
     for (const auto& plugin : host_.plugins()) {
-        tsql::ResultSet installed = SqlBatch::query(
-            host_.session(),
-            "SELECT VerzePluginu FROM TabPluginInfo WHERE NazevSys=" + SqlText::literal(plugin->systemName()));
-        QString version = installed.rows.empty() ? QStringLiteral("neinstalován")
-                                                 : q(installed.rows.front()[0].isText() ? installed.rows.front()[0].asText()
-                                                                                        : std::string());
+        tsql::ResultSet installed =
+            SqlBatch::query(host_.session(), "SELECT VerzePluginu FROM TabPluginInfo WHERE NazevSys=" +
+                                                 SqlText::literal(plugin->systemName()));
+        QString version =
+            installed.rows.empty()
+                ? QStringLiteral("neinstalován")
+                : q(installed.rows.front()[0].isText() ? installed.rows.front()[0].asText() : std::string());
         int row = plugins_->rowCount();
         plugins_->insertRow(row);
         plugins_->setItem(row, 0, new QTableWidgetItem(q(plugin->progId())));

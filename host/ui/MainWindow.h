@@ -18,7 +18,7 @@ class HostWindows;
 class PluginLibrary;
 
 class MainWindow : public QMainWindow {
-public:
+  public:
     // Housekeeping commands of the list of plug-ins.
     static constexpr int32_t kPluginListBrowse = 871;
     static constexpr int32_t kInstall = -1;
@@ -36,7 +36,7 @@ public:
     // Runs a housekeeping command on a plug-in; errors are thrown.
     static void runPluginCommand(Host& host, const PluginLibrary& plugin, int32_t command);
 
-private:
+  private:
     void reloadNavigator();
     void reloadPlugins();
     void openNavigatorItem(QTreeWidgetItem* item);

@@ -16,14 +16,16 @@
 
 namespace host {
 
-PickDialog::PickDialog(Host& host, const BrowseDefinition& browse, const PickRequest& request, QWidget* parent)
+PickDialog::PickDialog(Host& host, const BrowseDefinition& browse, const PickRequest& request,
+                       QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("HostPickDialog"));
     setWindowTitle(QString::fromStdString(request.caption.empty() ? browse.caption : request.caption));
     resize(800, 480);
 
     model_ = new BrowseModel(this);
-    model_->setRows(SqlBatch::query(host.session(), BrowseCatalog::gridQuery(host.session(), browse, request.filter)));
+    model_->setRows(
+        SqlBatch::query(host.session(), BrowseCatalog::gridQuery(host.session(), browse, request.filter)));
     std::string answered = request.keyColumn.empty() ? request.column : request.keyColumn;
     if (model_->rowCount() > 0 && !model_->value(0, answered)) {
         throw HostError("Přehled " + browse.caption + " nemá sloupec " + answered + ".");

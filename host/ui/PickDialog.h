@@ -20,15 +20,16 @@ class BrowseModel;
 class Host;
 
 class PickDialog : public QDialog {
-public:
-    PickDialog(Host& host, const BrowseDefinition& browse, const PickRequest& request, QWidget* parent = nullptr);
+  public:
+    PickDialog(Host& host, const BrowseDefinition& browse, const PickRequest& request,
+               QWidget* parent = nullptr);
 
     // Shows the dialog modally; the value of the chosen row, none when cancelled.
     std::optional<com::Variant> pick();
 
     QTableView* grid() const { return grid_; }
 
-private:
+  private:
     std::optional<com::Variant> chosenValue() const;
 
     PickRequest request_;

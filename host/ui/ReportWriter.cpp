@@ -14,11 +14,13 @@
 namespace host {
 namespace {
 
-QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Lays out lines top to bottom, starting a new page when one is full.
 class PageCursor {
-public:
+  public:
     PageCursor(QPainter& painter, QPagedPaintDevice& device) : painter_(painter), device_(device) {
         width_ = painter.viewport().width();
         height_ = painter.viewport().height();
@@ -56,7 +58,7 @@ public:
 
     void gap(int pixels) { y_ += pixels; }
 
-private:
+  private:
     QPainter& painter_;
     QPagedPaintDevice& device_;
     int width_ = 0;
@@ -64,7 +66,8 @@ private:
     int y_ = 0;
 };
 
-std::vector<int> columnWidths(const ReportDocument& document, const QFont& font, QPaintDevice& device, int total) {
+std::vector<int> columnWidths(const ReportDocument& document, const QFont& font, QPaintDevice& device,
+                              int total) {
     QFontMetrics metrics(font, &device);
     std::vector<int> widths;
     int sum = 0;
@@ -125,7 +128,8 @@ void ReportWriter::paint(const ReportDocument& document, QPagedPaintDevice& devi
 void ReportWriter::writePdf(const ReportDocument& document, const std::string& path) {
     QFileInfo file(q(path));
     if (!QDir().mkpath(file.absolutePath())) {
-        throw HostError("Složku " + file.absolutePath().toStdString() + " pro tiskové sestavy nelze vytvořit.");
+        throw HostError("Složku " + file.absolutePath().toStdString() +
+                        " pro tiskové sestavy nelze vytvořit.");
     }
     QPdfWriter writer(file.absoluteFilePath());
     writer.setPageSize(QPageSize(QPageSize::A4));

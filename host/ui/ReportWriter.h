@@ -10,13 +10,13 @@ class QPagedPaintDevice;
 namespace host {
 
 class ReportWriter {
-public:
+  public:
     // Writes the PDF file (its folder is created when missing). Throws HostError when it cannot.
     static void writePdf(const ReportDocument& document, const std::string& path);
     // Sends the report to the named printer. Throws HostError when the printer is not usable.
     static void print(const ReportDocument& document, const std::string& printerName);
 
-private:
+  private:
     static void paint(const ReportDocument& document, QPagedPaintDevice& device);
 };
 

@@ -7,7 +7,7 @@
 namespace host {
 
 class VirtualKey {
-public:
+  public:
     // An empty sequence for 0 and for codes without a Qt key.
     static QKeySequence toKeySequence(int code);
 };

@@ -12,22 +12,27 @@ namespace {
 class HostDatabaseTest : public HostFixture {};
 
 TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
-    tsql::ResultSet numbers = host::SqlBatch::query(*session_, "SELECT Cislo FROM TabHostPrehledy ORDER BY Cislo");
+    tsql::ResultSet numbers =
+        host::SqlBatch::query(*session_, "SELECT Cislo FROM TabHostPrehledy ORDER BY Cislo");
     std::vector<int64_t> registered;
     for (const auto& row : numbers.rows) {
         registered.push_back(row[0].asInteger());
-        host::BrowseDefinition browse = host::BrowseCatalog::require(*session_, static_cast<int32_t>(row[0].asInteger()));
-        EXPECT_NO_THROW(host::SqlBatch::run(*session_, host::BrowseCatalog::gridQuery(*session_, browse, "1=0")))
+        host::BrowseDefinition browse =
+            host::BrowseCatalog::require(*session_, static_cast<int32_t>(row[0].asInteger()));
+        EXPECT_NO_THROW(
+            host::SqlBatch::run(*session_, host::BrowseCatalog::gridQuery(*session_, browse, "1=0")))
             << "browse " << browse.number;
     }
     EXPECT_EQ(registered, (std::vector<int64_t>{5, 86, 871, 11006, 11022, 11035, 11122, 11125}));
 
-    tsql::ResultSet reports = host::SqlBatch::query(*session_, "SELECT ID, Hlavicka, Polozky FROM TabHostSestavy");
+    tsql::ResultSet reports =
+        host::SqlBatch::query(*session_, "SELECT ID, Hlavicka, Polozky FROM TabHostSestavy");
     ASSERT_GE(reports.rows.size(), 2u);
     for (const auto& row : reports.rows) {
         for (size_t query = 1; query <= 2; ++query) {
             if (!row[query].isNull()) {
-                EXPECT_NO_THROW(host::SqlBatch::run(*session_, host::ReportCatalog::withFilter(row[query].asText(), "1=0")))
+                EXPECT_NO_THROW(host::SqlBatch::run(
+                    *session_, host::ReportCatalog::withFilter(row[query].asText(), "1=0")))
                     << "report " << row[0].asInteger() << " query " << query;
             }
         }
@@ -36,9 +41,10 @@ TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
 
 TEST_F(HostDatabaseTest, PluginBrowsesAreNumberedFromTheirOverview) {
     exec("CREATE VIEW qvw__Ukazka AS SELECT ID, Pracoviste FROM TabCPraco\r");
-    exec("INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefSelect) "
-         "VALUES(N'Taktora', 40, N'Ukázka', N'qvw__Ukazka', N'Pracoviste')\r"
-         "INSERT INTO TabSoudky(Nazev, CisloPrehledu) VALUES(N'Taktrum', 100040)");
+    exec(
+        "INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefSelect) "
+        "VALUES(N'Taktora', 40, N'Ukázka', N'qvw__Ukazka', N'Pracoviste')\r"
+        "INSERT INTO TabSoudky(Nazev, CisloPrehledu) VALUES(N'Taktrum', 100040)");
     std::optional<host::BrowseDefinition> browse = host::BrowseCatalog::find(*session_, 100040);
     ASSERT_TRUE(browse);
     EXPECT_EQ(browse->viewName, "qvw__Ukazka");
@@ -47,23 +53,27 @@ TEST_F(HostDatabaseTest, PluginBrowsesAreNumberedFromTheirOverview) {
 
     bool filed = false;
     for (const host::NavigatorEntry& entry : host::BrowseCatalog::navigator(*session_)) {
-        filed = filed || (entry.folder == "Taktrum" && entry.browseNumber == 100040 && entry.caption == "Ukázka");
+        filed =
+            filed || (entry.folder == "Taktrum" && entry.browseNumber == 100040 && entry.caption == "Ukázka");
     }
     EXPECT_TRUE(filed);
 }
 
 TEST_F(HostDatabaseTest, GridShowsComputedAndStoredExtensionAttributes) {
-    exec("INSERT INTO TabCPraco(Pracoviste, Nazev) VALUES(N'SOU01', N'Soustruh')\r"
-         "ALTER TABLE TabCPraco_EXT ADD _Poznamka NVARCHAR(20) NULL");
-    exec("INSERT INTO TabCPraco_EXT(ID, _Poznamka) VALUES(1, N'u okna')\r"
-         "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, ExtEd_Atr, Viditelnost)\r"
-         "  VALUES(N'TabCPraco', N'_Delka', N'INT', 1, N'LEN(TabCPraco.Pracoviste)', N'V')\r"
-         "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, Viditelnost)\r"
-         "  VALUES(N'TabCPraco', N'_Poznamka', N'NVARCHAR(20)', 0, N'A')\r"
-         "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, ExtEd_Atr, Viditelnost)\r"
-         "  VALUES(N'TabCPraco', N'_Skryty', N'INT', 1, N'1', N'N')");
+    exec(
+        "INSERT INTO TabCPraco(Pracoviste, Nazev) VALUES(N'SOU01', N'Soustruh')\r"
+        "ALTER TABLE TabCPraco_EXT ADD _Poznamka NVARCHAR(20) NULL");
+    exec(
+        "INSERT INTO TabCPraco_EXT(ID, _Poznamka) VALUES(1, N'u okna')\r"
+        "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, ExtEd_Atr, Viditelnost)\r"
+        "  VALUES(N'TabCPraco', N'_Delka', N'INT', 1, N'LEN(TabCPraco.Pracoviste)', N'V')\r"
+        "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, Viditelnost)\r"
+        "  VALUES(N'TabCPraco', N'_Poznamka', N'NVARCHAR(20)', 0, N'A')\r"
+        "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, ExtEd_Atr, Viditelnost)\r"
+        "  VALUES(N'TabCPraco', N'_Skryty', N'INT', 1, N'1', N'N')");
     host::BrowseDefinition browse = host::BrowseCatalog::require(*session_, 11022);
-    tsql::ResultSet rows = host::SqlBatch::query(*session_, host::BrowseCatalog::gridQuery(*session_, browse, ""));
+    tsql::ResultSet rows =
+        host::SqlBatch::query(*session_, host::BrowseCatalog::gridQuery(*session_, browse, ""));
     ASSERT_EQ(rows.rows.size(), 1u);
     std::vector<std::string> names;
     for (const auto& column : rows.columns) {

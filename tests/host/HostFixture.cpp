@@ -26,7 +26,8 @@ void HostFixture::SetUp() {
     host::HostSettings settings;
     settings.reportDirectory = dir_.filePath(QStringLiteral("sestavy")).toStdString();
     // The plug-ins register into the registry named by the environment, as the host reads it.
-    setenv(com::ClassRegistry::kPathVariable, dir_.filePath(QStringLiteral("classes.reg")).toUtf8().constData(), 1);
+    setenv(com::ClassRegistry::kPathVariable,
+           dir_.filePath(QStringLiteral("classes.reg")).toUtf8().constData(), 1);
     host_ = std::make_unique<host::Host>(*session_, settings);
     windows_ = std::make_unique<host::HostWindows>(*host_);
 }

@@ -14,7 +14,7 @@
 #include "ui/HostWindows.h"
 
 class HostFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -31,6 +31,6 @@ protected:
     std::unique_ptr<host::Host> host_;
     std::unique_ptr<host::HostWindows> windows_;
 
-private:
+  private:
     static const std::string& schemaTemplate();
 };

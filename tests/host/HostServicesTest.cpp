@@ -32,10 +32,12 @@ TEST_F(HostServicesTest, FailedBatchCarriesTheServerTextAndEveryRaisedError) {
     // RAISERROR ends only its statement: the batch goes on, and the client shows both texts.
     EXPECT_EQ(failureText(quintor->RunSqlBatch("RAISERROR('První.', 16, 1)\rRAISERROR('Druhá.', 16, 1)")),
               "První.\nDruhá.");
-    EXPECT_EQ(failureText(quintor->RunSqlBatch("SELECT * FROM TabNeexistuje")), "Invalid object name 'TabNeexistuje'.");
+    EXPECT_EQ(failureText(quintor->RunSqlBatch("SELECT * FROM TabNeexistuje")),
+              "Invalid object name 'TabNeexistuje'.");
     // A query fails the same way, and returns no cursor.
     com::ComPtr<IQuQuery> query;
-    EXPECT_EQ(failureText(quintor->OpenSqlQuery("RAISERROR('Chyba dotazu.', 16, 1)", query.out())), "Chyba dotazu.");
+    EXPECT_EQ(failureText(quintor->OpenSqlQuery("RAISERROR('Chyba dotazu.', 16, 1)", query.out())),
+              "Chyba dotazu.");
     EXPECT_FALSE(query);
     // PRINT and informational messages are no failure.
     EXPECT_EQ(quintor->RunSqlBatch("PRINT 'jen zpráva'\rRAISERROR('varování', 10, 1)"), S_OK);
@@ -43,7 +45,8 @@ TEST_F(HostServicesTest, FailedBatchCarriesTheServerTextAndEveryRaisedError) {
 
 TEST_F(HostServicesTest, TemporaryTablesLiveFromOneCallToTheNext) {
     com::ComPtr<IQuintor> first = services();
-    com::check(first->RunSqlBatch("CREATE TABLE #TabOznaceneZaznamy(ID INT)\rINSERT INTO #TabOznaceneZaznamy(ID) VALUES(7)"));
+    com::check(first->RunSqlBatch(
+        "CREATE TABLE #TabOznaceneZaznamy(ID INT)\rINSERT INTO #TabOznaceneZaznamy(ID) VALUES(7)"));
     // Another call of the plug-in (other host services) uses the same connection.
     com::ComPtr<IQuintor> second = services();
     com::ComPtr<IQuQuery> query = open(second.get(), "SELECT ID FROM #TabOznaceneZaznamy");
@@ -52,10 +55,11 @@ TEST_F(HostServicesTest, TemporaryTablesLiveFromOneCallToTheNext) {
 
 TEST_F(HostServicesTest, QueryValuesArriveAsTheirVariantKinds) {
     com::ComPtr<IQuintor> quintor = services();
-    com::ComPtr<IQuQuery> query = open(
-        quintor.get(),
-        "SELECT Cislo=CAST(12 AS INT), Mnozstvi=CAST(2.5 AS NUMERIC(19,6)), Podil=CAST(0.25 AS FLOAT), "
-        "Text=N'Žluťoučký', Datum=CAST('20211231 08:30:00' AS DATETIME), Ano=CAST(1 AS BIT), Nic=CAST(NULL AS INT)");
+    com::ComPtr<IQuQuery> query =
+        open(quintor.get(),
+             "SELECT Cislo=CAST(12 AS INT), Mnozstvi=CAST(2.5 AS NUMERIC(19,6)), Podil=CAST(0.25 AS FLOAT), "
+             "Text=N'Žluťoučký', Datum=CAST('20211231 08:30:00' AS DATETIME), Ano=CAST(1 AS BIT), "
+             "Nic=CAST(NULL AS INT)");
     struct Expected {
         int index;
         VarType type;

@@ -18,7 +18,7 @@
 namespace {
 
 class HostWindowsTest : public HostFixture {
-protected:
+  protected:
     void SetUp() override {
         HostFixture::SetUp();
         exec(kSmallFactory);
@@ -104,8 +104,8 @@ TEST_F(HostWindowsTest, PickAnswersTheChosenRowOrNothing) {
     VARIANT value;
     comVariantInit(&value);
     int32_t chosen = 0;
-    com::check(quintor->PickBrowseValue(5, "JmenoACesta", &value, "TabDokumenty.UlozenoDB=0", "Vyberte dokument", -1,
-                                        &chosen));
+    com::check(quintor->PickBrowseValue(5, "JmenoACesta", &value, "TabDokumenty.UlozenoDB=0",
+                                        "Vyberte dokument", -1, &chosen));
     EXPECT_NE(chosen, 0);
     EXPECT_EQ(com::Variant::take(value).toString(), "/data/vykresy/b.pdf");
 
@@ -113,8 +113,8 @@ TEST_F(HostWindowsTest, PickAnswersTheChosenRowOrNothing) {
     VARIANT current;
     comVariantInit(&current);
     com::Variant("FRE01").put(&current);
-    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &value, "", "Pracoviště", 0, 0, 0, 0,
-                                       &chosen));
+    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &value, "", "Pracoviště", 0, 0, 0,
+                                       0, &chosen));
     comVariantClear(&current);
     EXPECT_EQ(chosen, 0);
     EXPECT_TRUE(com::Variant::take(value).isNull());
@@ -130,17 +130,18 @@ TEST_F(HostWindowsTest, PickFromBrowsePreselectsTheTypedValue) {
     comVariantInit(&key);
     com::Variant("FRE01").put(&current);
     int32_t chosen = 0;
-    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &key, "", "Pracoviště", 0, 0, 0, 0,
-                                       &chosen));
+    com::check(quintor->PickFromBrowse(11022, "Pracoviste", "ID", &current, &key, "", "Pracoviště", 0, 0, 0,
+                                       0, &chosen));
     comVariantClear(&current);
     EXPECT_NE(chosen, 0);
     EXPECT_EQ(com::Variant::take(key).toInt(), 2);
 }
 
 TEST_F(HostWindowsTest, ActionsAreOfferedWithTheirHotKeysAndRunTheirPlugin) {
-    exec("INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
-         "  VALUES('67CC5407-C64D-49E3-A312-32A71239C49E', 86, N'ActionZmenaHesla', N'Nastav heslo LCD...', "
-         "N'Taktrum', 113, N'PlugNenacteny')");
+    exec(
+        "INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
+        "  VALUES('67CC5407-C64D-49E3-A312-32A71239C49E', 86, N'ActionZmenaHesla', N'Nastav heslo LCD...', "
+        "N'Taktrum', 113, N'PlugNenacteny')");
     com::ComPtr<IQuintor> quintor = services();
     com::check(quintor->OpenBrowse(86, ""));
     host::BrowseWindow* window = windows_->lastBrowseWindow();
@@ -164,8 +165,9 @@ TEST_F(HostWindowsTest, ActionsAreOfferedWithTheirHotKeysAndRunTheirPlugin) {
 }
 
 TEST_F(HostWindowsTest, OpenForEditRunsTheEditActionOnTheOneRow) {
-    exec("INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
-         "  VALUES(NEWID(), 11022, N'Oprava', N'Oprava', N'Editace', 13, N'PlugNenacteny')");
+    exec(
+        "INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, NazevSysPluginu)\r"
+        "  VALUES(NEWID(), 11022, N'Oprava', N'Oprava', N'Editace', 13, N'PlugNenacteny')");
     com::ComPtr<IQuintor> quintor = services();
     ModalAnswerer answers;
     QString error;

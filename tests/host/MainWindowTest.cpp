@@ -16,7 +16,7 @@
 namespace {
 
 class MainWindowTest : public HostFixture {
-protected:
+  protected:
     // Folder -> captions of its browses, as the navigator shows them.
     std::map<std::string, std::vector<std::string>> navigatorOf(host::MainWindow& window) {
         std::map<std::string, std::vector<std::string>> folders;

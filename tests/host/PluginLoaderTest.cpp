@@ -47,7 +47,8 @@ TEST_F(PluginLoaderTest, LoadsTheBuiltPluginThroughItsRegistration) {
     EXPECT_TRUE(plugin.supportsSilentInstall());
     EXPECT_TRUE(plugin.supportsSuperSilentInstall());
     // Loading registered the class for the host's next start.
-    std::optional<com::ClassEntry> entry = host_->classRegistry().findByProgId("PlugMervanTaktora.TaktoraRun");
+    std::optional<com::ClassEntry> entry =
+        host_->classRegistry().findByProgId("PlugMervanTaktora.TaktoraRun");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->clsid, plugin.classId());
     EXPECT_EQ(&host_->loadRegisteredPlugin("plugmervantaktora.taktorarun"), &plugin);

@@ -11,7 +11,7 @@
 namespace {
 
 class PrintReportTest : public HostFixture {
-protected:
+  protected:
     void SetUp() override {
         HostFixture::SetUp();
         exec(kSmallFactory);
@@ -57,7 +57,8 @@ TEST_F(PrintReportTest, RoutingSheetListsTheOperationsOfThePart) {
 #endif
     EXPECT_NE(print(11035, 2, "TabPrikazP.IDPrikaz=1 AND TabPrikazP.IDTabKmen=1"), 0);
     std::string text = pdfText(windows_->lastReportPath());
-    for (const char* expected : {"Pracovní postup", "Hřídel H-40", "Soustružení čela", "Frézování drážky", "FRE01"}) {
+    for (const char* expected :
+         {"Pracovní postup", "Hřídel H-40", "Soustružení čela", "Frézování drážky", "FRE01"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }

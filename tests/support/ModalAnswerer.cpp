@@ -27,7 +27,8 @@ ModalAnswerer& ModalAnswerer::type(const QString& editName, const QString& text,
     return then([=](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>(editName);
         if (!edit) {
-            ADD_FAILURE() << "no line edit " << editName.toStdString() << " in " << modal->objectName().toStdString();
+            ADD_FAILURE() << "no line edit " << editName.toStdString() << " in "
+                          << modal->objectName().toStdString();
             return;
         }
         edit->setText(text);
@@ -38,7 +39,8 @@ ModalAnswerer& ModalAnswerer::type(const QString& editName, const QString& text,
 void ModalAnswerer::clickButton(QWidget* widget, const QString& buttonName) {
     auto* button = widget->findChild<QAbstractButton*>(buttonName);
     if (!button) {
-        ADD_FAILURE() << "no button " << buttonName.toStdString() << " in " << widget->objectName().toStdString();
+        ADD_FAILURE() << "no button " << buttonName.toStdString() << " in "
+                      << widget->objectName().toStdString();
         widget->close();
         return;
     }

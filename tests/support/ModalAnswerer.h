@@ -21,7 +21,7 @@
 class QWidget;
 
 class ModalAnswerer : public QObject {
-public:
+  public:
     using Step = std::function<void(QWidget* modal)>;
 
     explicit ModalAnswerer(int pollMs = 10);
@@ -43,7 +43,7 @@ public:
     // Text of the label "LabelText" (the host's message boxes), or of the first label.
     static QString labelText(QWidget* widget);
 
-private:
+  private:
     void poll();
 
     QTimer timer_;
