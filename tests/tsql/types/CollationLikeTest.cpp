@@ -13,9 +13,9 @@ TEST(Collation, IgnoresCaseAndTrailingBlanksButNotAccents) {
         int expected;
     };
     const Case cases[] = {
-        {"a ", "A", 0},          {"ČEPICE", "čepice", 0}, {"Řeka", "řEKA", 0},  {"ŽÁBA", "žába", 0},
-        {"ŮĚŠŤĎŇ", "ůěšťďň", 0}, {"Ñandú", "ñANDÚ", 0},   {"abc", "abd", -1},   {"b", "A", 1},
-        {"cesta", "česta", -1},  {"česta", "d", -1},      {"a", "á", -1},       {"ab", "a", 1},
+        {"a ", "A", 0},          {"ČEPICE", "čepice", 0}, {"Řeka", "řEKA", 0}, {"ŽÁBA", "žába", 0},
+        {"ŮĚŠŤĎŇ", "ůěšťďň", 0}, {"Ñandú", "ñANDÚ", 0},   {"abc", "abd", -1},  {"b", "A", 1},
+        {"cesta", "česta", -1},  {"česta", "d", -1},      {"a", "á", -1},      {"ab", "a", 1},
         {" a", "a", -1},         {"", "   ", 0},
     };
     for (const Case& c : cases) {
@@ -38,18 +38,21 @@ TEST(Like, PatternsMatchCaseInsensitively) {
         bool expected;
     };
     const Case cases[] = {
-        {"abc", "a%", true},        {"ABC", "a%c", true},       {"abc", "%b%", true},     {"abc", "_b_", true},
-        {"abc", "__", false},       {"abc", "[a-c]bc", true},   {"dbc", "[a-c]bc", false}, {"abc", "[^x]bc", true},
-        {"xbc", "[^x]bc", false},   {"a%c", "a\\%c", true},     {"abc", "a\\%c", false},   {"Čáp", "č%", true},
-        {"ČÁP", "čáp", true},       {"cap", "čáp", false},      {"", "%", true},           {"", "_", false},
-        {"a[b", "a[b", true},       {"a]", "a]", true},         {"abcabc", "%abc", true},  {"aXbXc", "a%b%c", true},
-        {"abc ", "abc", false},     {"x-y", "x[-]y", true},     {"5", "[0-9]", true},      {"ř", "[r-s]", true},
+        {"abc", "a%", true},       {"ABC", "a%c", true},     {"abc", "%b%", true},
+        {"abc", "_b_", true},      {"abc", "__", false},     {"abc", "[a-c]bc", true},
+        {"dbc", "[a-c]bc", false}, {"abc", "[^x]bc", true},  {"xbc", "[^x]bc", false},
+        {"a%c", "a\\%c", true},    {"abc", "a\\%c", false},  {"Čáp", "č%", true},
+        {"ČÁP", "čáp", true},      {"cap", "čáp", false},    {"", "%", true},
+        {"", "_", false},          {"a[b", "a[b", true},     {"a]", "a]", true},
+        {"abcabc", "%abc", true},  {"aXbXc", "a%b%c", true}, {"abc ", "abc", false},
+        {"x-y", "x[-]y", true},    {"5", "[0-9]", true},     {"ř", "[r-s]", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(likeMatch(c.text, c.pattern, U'\\'), c.expected) << c.text << " LIKE " << c.pattern;
     }
-    EXPECT_FALSE(likeMatch("a\\%c", "a\\%c"));  // without ESCAPE the backslash is an ordinary character
-    EXPECT_TRUE(likeMatch("a\\xc", "a\\%c"));
+    // without ESCAPE the backslash is an ordinary character
+    EXPECT_FALSE(likeMatch("a%c", "a\\%c"));
+    EXPECT_TRUE(likeMatch("a\\xyc", "a\\%c"));
     EXPECT_TRUE(likeMatch("10% off", "10!% %", U'!'));
     // many '%' never explode
     EXPECT_FALSE(likeMatch(std::string(5000, 'a'), std::string(50, '%') + "b"));

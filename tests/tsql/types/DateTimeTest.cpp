@@ -40,14 +40,15 @@ TEST(DateTimeParse, AcceptsTheLiteralsSqlServerAccepts) {
 }
 
 TEST(DateTimeParse, RejectsWhatIsNoDate) {
-    for (const char* bad : {"abc", "2021-02-29", "2021-13-01", "2021-12-31 25:00", "12a", "2021-12-31 08:00:00.1234",
-                            "1.1", "2021-12-31 08:"}) {
+    for (const char* bad : {"abc", "2021-02-29", "2021-13-01", "2021-12-31 25:00", "12a",
+                            "2021-12-31 08:00:00.1234", "1.1", "2021-12-31 08:"}) {
         EXPECT_EQ(errorNumber([&] { parseDateTimeFor(bad, TypeId::DateTime); }), 241) << bad;
     }
     EXPECT_EQ(errorNumber([] { parseDateTimeFor("1752-12-31", TypeId::DateTime); }), 242);
     EXPECT_EQ(formatStorage(parseDateTimeFor("1752-12-31", TypeId::Date), TypeId::Date), "1752-12-31");
-    EXPECT_EQ(formatStorage(parseDateTimeFor("2021-12-31 08:00:00.1234567", TypeId::DateTime2), TypeId::DateTime2),
-              "2021-12-31 08:00:00.1234567");
+    EXPECT_EQ(
+        formatStorage(parseDateTimeFor("2021-12-31 08:00:00.1234567", TypeId::DateTime2), TypeId::DateTime2),
+        "2021-12-31 08:00:00.1234567");
 }
 
 TEST(DateTimeRounding, DatetimeKeepsThreeHundredthsOfASecond) {
@@ -81,14 +82,26 @@ TEST(DateTimeFormat, ConvertStyles) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "Dec 31 2021  8:05AM"},   {100, "Dec 31 2021  8:05AM"}, {101, "12/31/2021"},
-        {1, "12/31/21"},              {103, "31/12/2021"},          {104, "31.12.2021"},
-        {4, "31.12.21"},              {105, "31-12-2021"},          {106, "31 Dec 2021"},
-        {108, "08:05:09"},            {109, "Dec 31 2021  8:05:09:123AM"},
-        {110, "12-31-2021"},          {111, "2021/12/31"},          {112, "20211231"},
-        {113, "31 Dec 2021 08:05:09:123"},                          {114, "08:05:09:123"},
-        {120, "2021-12-31 08:05:09"}, {121, "2021-12-31 08:05:09.123"},
-        {23, "2021-12-31"},           {126, "2021-12-31T08:05:09.123"},
+        {0, "Dec 31 2021  8:05AM"},
+        {100, "Dec 31 2021  8:05AM"},
+        {101, "12/31/2021"},
+        {1, "12/31/21"},
+        {103, "31/12/2021"},
+        {104, "31.12.2021"},
+        {4, "31.12.21"},
+        {105, "31-12-2021"},
+        {106, "31 Dec 2021"},
+        {108, "08:05:09"},
+        {109, "Dec 31 2021  8:05:09:123AM"},
+        {110, "12-31-2021"},
+        {111, "2021/12/31"},
+        {112, "20211231"},
+        {113, "31 Dec 2021 08:05:09:123"},
+        {114, "08:05:09:123"},
+        {120, "2021-12-31 08:05:09"},
+        {121, "2021-12-31 08:05:09.123"},
+        {23, "2021-12-31"},
+        {126, "2021-12-31T08:05:09.123"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatStyle(v, TypeId::DateTime, c.style), c.expected) << c.style;
@@ -109,9 +122,9 @@ TEST(DateTimeArithmetic, DateDiffCountsBoundaries) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {DatePart::Year, 1},   {DatePart::Quarter, 1}, {DatePart::Month, 1},  {DatePart::Day, 1},
-        {DatePart::Hour, 1},   {DatePart::Minute, 1},  {DatePart::Second, 2}, {DatePart::Millisecond, 2000},
-        {DatePart::Week, 0},
+        {DatePart::Year, 1},   {DatePart::Quarter, 1},        {DatePart::Month, 1},
+        {DatePart::Day, 1},    {DatePart::Hour, 1},           {DatePart::Minute, 1},
+        {DatePart::Second, 2}, {DatePart::Millisecond, 2000}, {DatePart::Week, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dateDiff(c.part, a, b), c.expected) << static_cast<int>(c.part);
@@ -137,7 +150,7 @@ TEST(DateTimeArithmetic, DateAddKeepsTheMonthEnd) {
     EXPECT_EQ(add(DatePart::Day, -1, "2021-03-01"), "2021-02-28 00:00:00.000");
     EXPECT_EQ(add(DatePart::Minute, 90, "2021-12-31 23:00"), "2022-01-01 00:30:00.000");
     EXPECT_EQ(add(DatePart::Millisecond, 2, "2021-12-31 23:00"), "2021-12-31 23:00:00.003");
-    EXPECT_EQ(errorNumber([] { add(DatePart::Year, 9000, "2021-12-31"); }), 517);
+    EXPECT_EQ(errorNumber([&] { add(DatePart::Year, 9000, "2021-12-31"); }), 517);
     EXPECT_EQ(errorNumber([] { dateAdd(DatePart::Hour, 1, DateTimeValue{}, TypeId::Date); }), 9810);
 }
 
@@ -152,7 +165,8 @@ TEST(DateTimeParts, DatePartWithSundayFirst) {
     EXPECT_EQ(datePart(DatePart::Millisecond, v), 123);
     EXPECT_EQ(dateName(DatePart::Month, v), "December");
     EXPECT_EQ(dateName(DatePart::Weekday, v), "Friday");
-    for (const char* name : {"yy", "YYYY", "year", "m", "mm", "dd", "d", "dw", "hh", "mi", "n", "ss", "ms", "wk"}) {
+    for (const char* name :
+         {"yy", "YYYY", "year", "m", "mm", "dd", "d", "dw", "hh", "mi", "n", "ss", "ms", "wk"}) {
         EXPECT_TRUE(datePartFromName(name).has_value()) << name;
     }
     EXPECT_EQ(errorNumber([] { datePartOrThrow("fortnight", "datepart"); }), 155);
@@ -166,7 +180,8 @@ TEST(DateTimeNumbers, FloatAndIntDays) {
     EXPECT_EQ(formatStorage(fromFloatDays(1.5), TypeId::DateTime), "1900-01-02 12:00:00.000");
     EXPECT_EQ(formatStorage(fromFloatDays(-1), TypeId::DateTime), "1899-12-31 00:00:00.000");
     EXPECT_EQ(civilFromDays(daysFromCivil(1753, 1, 1)).year, 1753);
-    auto t = std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 18993 + 8);  // 2022-01-01 08:00
+    auto t =
+        std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 18993 + 8);  // 2022-01-01 08:00
     EXPECT_EQ(formatStorage(fromClock(t), TypeId::DateTime), "2022-01-01 08:00:00.000");
 }
 

@@ -15,7 +15,9 @@ std::string hex(const Blob& b) {
     return s;
 }
 
-Blob bytes(std::string_view s) { return Blob(s.begin(), s.end()); }
+Blob bytes(std::string_view s) {
+    return Blob(s.begin(), s.end());
+}
 
 TEST(Hash, KnownDigests) {
     struct Case {
@@ -29,7 +31,8 @@ TEST(Hash, KnownDigests) {
          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {bytes(""), "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {bytes(utf8ToUtf16le("abc")), "ce1473cf80c6b3fda8e3dfc006adc315", "9f04f41a848514162050e3d68c1a7abb441dc2b5",
+        {bytes(utf8ToUtf16le("abc")), "ce1473cf80c6b3fda8e3dfc006adc315",
+         "9f04f41a848514162050e3d68c1a7abb441dc2b5",
          "13e228567e8249fce53337f25d7970de3bd68ab2653424c7b8f9fd05e33caedf"},
         {bytes(utf8ToUtf16le("Příliš žluťoučký kůň")), "da4368006cf5364556ac459ad0a4bb16",
          "0bd75103d8587aa0ac7137b2d1b288c159a85243",

@@ -24,8 +24,15 @@ inline int errorNumber(const std::function<void()>& f, std::string* text = nullp
     return 0;
 }
 
-inline Value varchar(std::string s) { return Value::text(std::move(s), TypeId::VarChar); }
-inline Value nvarchar(std::string s) { return Value::text(std::move(s), TypeId::NVarChar); }
-inline Value dateTime(std::string storage) { return Value({TypeId::DateTime}, std::move(storage)); }
+// Out of line: inlined into large case tables they trip a false -Wmaybe-uninitialized of GCC 12.
+[[gnu::noinline]] inline Value varchar(std::string s) {
+    return Value::text(std::move(s), TypeId::VarChar);
+}
+[[gnu::noinline]] inline Value nvarchar(std::string s) {
+    return Value::text(std::move(s), TypeId::NVarChar);
+}
+[[gnu::noinline]] inline Value dateTime(std::string storage) {
+    return Value({TypeId::DateTime}, std::move(storage));
+}
 
 }  // namespace tsql::test

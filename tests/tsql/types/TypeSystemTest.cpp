@@ -8,7 +8,9 @@ namespace {
 
 using test::errorNumber;
 
-TypeInfo num(int p, int s) { return {TypeId::Numeric, 0, p, s}; }
+TypeInfo num(int p, int s) {
+    return {TypeId::Numeric, 0, p, s};
+}
 
 TEST(TypeNames, SynonymsAndDeclarationDefaults) {
     struct Case {
@@ -16,10 +18,16 @@ TEST(TypeNames, SynonymsAndDeclarationDefaults) {
         const char* declared;
     };
     const Case cases[] = {
-        {"decimal", "numeric(18,0)"},    {"DEC", "numeric(18,0)"},      {"integer", "int"},
-        {"sysname", "nvarchar(128)"},    {"national  char varying", "nvarchar(1)"},
-        {"double precision", "float"},   {"character", "char(1)"},      {"[varchar]", "varchar(1)"},
-        {"datetime2", "datetime2(7)"},   {"uniqueidentifier", "uniqueidentifier"},
+        {"decimal", "numeric(18,0)"},
+        {"DEC", "numeric(18,0)"},
+        {"integer", "int"},
+        {"sysname", "nvarchar(128)"},
+        {"national  char varying", "nvarchar(1)"},
+        {"double precision", "float"},
+        {"character", "char(1)"},
+        {"[varchar]", "varchar(1)"},
+        {"datetime2", "datetime2(7)"},
+        {"uniqueidentifier", "uniqueidentifier"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(typeToSql(declaredType(c.name)), c.declared) << c.name;
@@ -90,7 +98,8 @@ TEST(TypeRules, LiteralsAndEncoding) {
     EXPECT_EQ(typeToSql(numericLiteralType("0.05")), "numeric(2,2)");
     EXPECT_EQ(typeToSql(numericLiteralType("1e5")), "float");
     EXPECT_EQ(typeToSql(numericLiteralType("$12.5")), "money");
-    for (TypeInfo t : {TypeInfo{TypeId::NVarChar, TypeInfo::kMax}, num(19, 6), TypeInfo{TypeId::DateTime2, 0, 3, 0}}) {
+    for (TypeInfo t :
+         {TypeInfo{TypeId::NVarChar, TypeInfo::kMax}, num(19, 6), TypeInfo{TypeId::DateTime2, 0, 3, 0}}) {
         EXPECT_EQ(decodeType(encodeType(t)), t);
     }
     EXPECT_THROW(decodeType("x"), std::invalid_argument);

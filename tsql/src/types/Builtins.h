@@ -14,7 +14,7 @@
 namespace tsql {
 
 struct FunctionContext {
-    std::chrono::system_clock::time_point now;     // local wall-clock time
+    std::chrono::system_clock::time_point now;  // local wall-clock time
     std::chrono::system_clock::time_point utcNow;
     std::string loginName;
     std::string hostName;

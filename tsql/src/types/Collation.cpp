@@ -8,7 +8,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Base letters of U+0100..U+017F (Latin Extended-A), in code point order.
 constexpr std::string_view kExtendedABase =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUu"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTt"
+    "UuUuUuUuUu"
     "UuWwYyYZzZzZzs";
 // Base letters of U+00C0..U+00FF (Latin-1 Supplement); '*' keeps the character itself.
 constexpr std::string_view kLatin1Base = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTsaaaaaaaceeeeiiiidnooooo*ouuuuyty";
@@ -24,10 +25,14 @@ char32_t baseLetter(char32_t c) {
     return c;
 }
 
-bool isAsciiUpper(char32_t c) { return c >= 'A' && c <= 'Z'; }
+bool isAsciiUpper(char32_t c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 // Primary weight: the letter without accent and case.
-char32_t primaryWeight(char32_t c) { return lowerChar(baseLetter(c)); }
+char32_t primaryWeight(char32_t c) {
+    return lowerChar(baseLetter(c));
+}
 
 }  // namespace
 

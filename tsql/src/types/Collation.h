@@ -14,7 +14,9 @@ int compareText(std::string_view a, std::string_view b);
 std::string collationKey(std::string_view text);
 
 // Whether two texts are equal under the collation.
-inline bool equalText(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
+inline bool equalText(std::string_view a, std::string_view b) {
+    return compareText(a, b) == 0;
+}
 
 char32_t upperChar(char32_t c);
 char32_t lowerChar(char32_t c);

@@ -64,9 +64,12 @@ std::optional<Blob> blobFromHex(std::string_view text, bool requirePrefix) {
         return std::nullopt;
     }
     auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     if (text.size() % 2 != 0) {
@@ -154,8 +157,8 @@ std::string guidFromBytes(const Blob& b) {
         canonical[static_cast<std::size_t>(kGuidByteOrder[i])] = b[static_cast<std::size_t>(i)];
     }
     std::string hex = hexOf(canonical, false);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20);
 }
 
 // ---- numbers ---------------------------------------------------------------------------------
@@ -166,11 +169,16 @@ struct IntRange {
 
 IntRange rangeOf(TypeId id) {
     switch (id) {
-        case TypeId::Bit: return {0, 1};
-        case TypeId::TinyInt: return {0, 255};
-        case TypeId::SmallInt: return {-32768, 32767};
-        case TypeId::Int: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-        default: return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+        case TypeId::Bit:
+            return {0, 1};
+        case TypeId::TinyInt:
+            return {0, 255};
+        case TypeId::SmallInt:
+            return {-32768, 32767};
+        case TypeId::Int:
+            return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+        default:
+            return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
     }
 }
 
@@ -178,14 +186,16 @@ IntRange rangeOf(TypeId id) {
     if (to == TypeId::TinyInt || to == TypeId::SmallInt) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.0f", value);
-        throwSqlError(220, "Arithmetic overflow error for data type " + typeName(to) + ", value = " + buf + ".");
+        throwSqlError(220,
+                      "Arithmetic overflow error for data type " + typeName(to) + ", value = " + buf + ".");
     }
     throwOverflowConverting("expression", to);
 }
 
 std::int64_t checkedInteger(double value, TypeId to) {
     IntRange r = rangeOf(to);
-    if (!(value >= static_cast<double>(r.min) && value <= static_cast<double>(r.max)) || !std::isfinite(value)) {
+    if (!(value >= static_cast<double>(r.min) && value <= static_cast<double>(r.max)) ||
+        !std::isfinite(value)) {
         throwIntegerOverflow(to, value);
     }
     if (to == TypeId::BigInt && value >= 9.2233720368547758e18) {
@@ -244,8 +254,9 @@ Value toInteger(const Value& v, TypeId from, const TypeInfo& target) {
         }
         IntRange r = rangeOf(to);
         if (overflow || (n && (*n < r.min || *n > r.max))) {
-            throwSqlError(248, "The conversion of the " + typeName(from) + " value '" + s + "' overflowed an " +
-                                   (to == TypeId::Int ? "int" : typeName(to)) + " column.");
+            throwSqlError(248, "The conversion of the " + typeName(from) + " value '" + s +
+                                   "' overflowed an " + (to == TypeId::Int ? "int" : typeName(to)) +
+                                   " column.");
         }
         if (!n) {
             throwConversionFailed(from, s, to);
@@ -283,7 +294,8 @@ Value toInteger(const Value& v, TypeId from, const TypeInfo& target) {
         return Value(target, std::int64_t{d != 0 ? 1 : 0});
     }
     // MONEY rounds to the nearest integer; NUMERIC and FLOAT are cut toward zero
-    double whole = (from == TypeId::Money || from == TypeId::SmallMoney) ? roundHalfAway(d, 0) : std::trunc(d);
+    double whole =
+        (from == TypeId::Money || from == TypeId::SmallMoney) ? roundHalfAway(d, 0) : std::trunc(d);
     if (from == TypeId::Numeric && !(std::fabs(whole) <= static_cast<double>(rangeOf(to).max))) {
         throwOverflowConverting("numeric", to);
     }
@@ -351,8 +363,8 @@ Value toDateTime(const Value& v, TypeId from, const TypeInfo& target, int style)
             }
             dt = roundForType(*parsed, to, digits);
             if (!inRangeFor(dt, to)) {
-                throwSqlError(242, "The conversion of a " + typeName(from) + " data type to a " + typeName(to) +
-                                       " data type resulted in an out-of-range value.");
+                throwSqlError(242, "The conversion of a " + typeName(from) + " data type to a " +
+                                       typeName(to) + " data type resulted in an out-of-range value.");
             }
         } else {
             dt = roundForType(parseDateTimeFor(s, to), to, digits);
@@ -399,7 +411,8 @@ Value toGuid(const Value& v, TypeId from, const TypeInfo& target) {
     if (isStringType(from)) {
         auto g = normalisedGuid(textOf(v));
         if (!g) {
-            throwSqlError(8169, "Conversion failed when converting from a character string to uniqueidentifier.");
+            throwSqlError(8169,
+                          "Conversion failed when converting from a character string to uniqueidentifier.");
         }
         return Value(target, *g);
     }
@@ -437,7 +450,8 @@ Value toBinary(const Value& v, TypeId from, const TypeInfo& target, int style) {
     } else if (from == TypeId::UniqueIdentifier) {
         b = guidToBytes(textOf(v));
     } else if (isIntegerType(from) || from == TypeId::Money || from == TypeId::SmallMoney) {
-        std::int64_t n = v.isInteger() ? v.asInteger() : static_cast<std::int64_t>(std::llround(numericOf(v) * 10000));
+        std::int64_t n =
+            v.isInteger() ? v.asInteger() : static_cast<std::int64_t>(std::llround(numericOf(v) * 10000));
         int size = byteLength({from});
         for (int i = size - 1; i >= 0; --i) {
             b.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (8 * i)));
@@ -476,7 +490,9 @@ std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
     }
     if (isDateTimeType(from)) {
         int digits = v.type().precision == 0 ? 7 : v.type().precision;
-        int effective = style >= 0 ? style : (from == TypeId::DateTime || from == TypeId::SmallDateTime) ? 0 : 121;
+        int effective = style >= 0                                                    ? style
+                        : (from == TypeId::DateTime || from == TypeId::SmallDateTime) ? 0
+                                                                                      : 121;
         return formatStyle(*dateTimeOf(v), from, effective, digits);
     }
     if (from == TypeId::UniqueIdentifier) {
@@ -490,9 +506,11 @@ std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
     }
     switch (from) {
         case TypeId::Float:
-        case TypeId::Real: return formatFloatStyle(numericOf(v), style < 0 ? 0 : style, from == TypeId::Real);
+        case TypeId::Real:
+            return formatFloatStyle(numericOf(v), style < 0 ? 0 : style, from == TypeId::Real);
         case TypeId::Money:
-        case TypeId::SmallMoney: return formatMoney(numericOf(v), style < 0 ? 0 : style);
+        case TypeId::SmallMoney:
+            return formatMoney(numericOf(v), style < 0 ? 0 : style);
         case TypeId::Numeric: {
             int scale = v.type().precision == 0 ? 0 : v.type().scale;
             return formatFixed(numericOf(v), scale);
@@ -522,7 +540,9 @@ std::string padToCharacters(std::string s, int length) {
     return s;
 }
 
-bool isFixedString(TypeId id) { return id == TypeId::Char || id == TypeId::NChar; }
+bool isFixedString(TypeId id) {
+    return id == TypeId::Char || id == TypeId::NChar;
+}
 
 Value toString(const Value& v, TypeId from, const TypeInfo& target, int style) {
     std::string s = textForString(v, from, target.id, style);
@@ -574,14 +594,16 @@ Value convertNonNull(const Value& v, TypeId from, const TypeInfo& target, int st
     throwExplicitNotAllowed(from, to);
 }
 
-[[noreturn]] void throwTruncated() { throwSqlError(8152, "String or binary data would be truncated."); }
+[[noreturn]] void throwTruncated() {
+    throwSqlError(8152, "String or binary data would be truncated.");
+}
 
 // The value in the target type, but strings and binary values not cut to the target's length.
 Value convertUnbounded(const Value& v, const TypeInfo& target) {
     TypeInfo wide = target;
     if ((isStringType(target.id) || isBinaryType(target.id)) && !isLobType(target.id)) {
-        wide.id = target.id == TypeId::Char ? TypeId::VarChar
-                  : target.id == TypeId::NChar ? TypeId::NVarChar
+        wide.id = target.id == TypeId::Char     ? TypeId::VarChar
+                  : target.id == TypeId::NChar  ? TypeId::NVarChar
                   : target.id == TypeId::Binary ? TypeId::VarBinary
                                                 : target.id;
         wide.length = TypeInfo::kMax;
@@ -644,10 +666,12 @@ Value implicitConvert(const Value& v, const TypeInfo& targetIn) {
     TypeId from = sourceType(v);
     if (!isImplicitlyConvertible(from, target.id)) {
         if (isExplicitlyConvertible(from, target.id)) {
-            throwSqlError(257, "Implicit conversion from data type " + typeName(from) + " to " + typeName(target.id) +
+            throwSqlError(257, "Implicit conversion from data type " + typeName(from) + " to " +
+                                   typeName(target.id) +
                                    " is not allowed. Use the CONVERT function to run this query.");
         }
-        throwSqlError(206, "Operand type clash: " + typeName(from) + " is incompatible with " + typeName(target.id));
+        throwSqlError(
+            206, "Operand type clash: " + typeName(from) + " is incompatible with " + typeName(target.id));
     }
     if (from == target.id && target == v.type() && !isFixedString(target.id)) {
         return v;

@@ -20,9 +20,9 @@ constexpr std::int64_t kTicksPerMinute = 60 * DateTimeValue::kTicksPerSecond;
 constexpr std::int64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr std::int64_t kDaysFrom1970To1900 = -25567;  // 1900-01-01 relative to 1970-01-01
 
-constexpr std::array<std::string_view, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
 constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
 
@@ -34,7 +34,9 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-std::int64_t floorMod(std::int64_t a, std::int64_t b) { return a - floorDiv(a, b) * b; }
+std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+    return a - floorDiv(a, b) * b;
+}
 
 int daysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -82,7 +84,9 @@ std::vector<Token> tokenize(std::string_view s) {
     return out;
 }
 
-bool isBlankSep(const Token& t) { return t.kind == Token::Sep && (t.text == " " || t.text == "\t"); }
+bool isBlankSep(const Token& t) {
+    return t.kind == Token::Sep && (t.text == " " || t.text == "\t");
+}
 
 std::string upperAscii(std::string_view s) {
     std::string r(s);
@@ -397,7 +401,8 @@ Fields fieldsOf(const DateTimeValue& v) {
 
 // Milliseconds shown for a DATETIME: the 1/300 s unit rounded to whole milliseconds.
 int datetimeMillis(std::int64_t fractionTicks) {
-    std::int64_t units = (fractionTicks * 300 + DateTimeValue::kTicksPerSecond / 2) / DateTimeValue::kTicksPerSecond;
+    std::int64_t units =
+        (fractionTicks * 300 + DateTimeValue::kTicksPerSecond / 2) / DateTimeValue::kTicksPerSecond;
     return static_cast<int>((units * 10 + 1) / 3);
 }
 
@@ -407,7 +412,9 @@ std::string fmt(const char* format, auto... args) {
     return buf;
 }
 
-std::string datePartText(const CivilDate& d) { return fmt("%04d-%02d-%02d", d.year, d.month, d.day); }
+std::string datePartText(const CivilDate& d) {
+    return fmt("%04d-%02d-%02d", d.year, d.month, d.day);
+}
 
 std::string fractionText(std::int64_t fraction, int digits) {
     if (digits <= 0) {
@@ -417,7 +424,9 @@ std::string fractionText(std::int64_t fraction, int digits) {
     return "." + seven.substr(0, static_cast<std::size_t>(std::min(digits, 7)));
 }
 
-std::string monthAbbrev(int month) { return std::string(kMonthNames[month - 1].substr(0, 3)); }
+std::string monthAbbrev(int month) {
+    return std::string(kMonthNames[month - 1].substr(0, 3));
+}
 
 }  // namespace
 
@@ -445,7 +454,8 @@ CivilDate civilFromDays(std::int64_t days) {
 }
 
 bool isValidDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month);
 }
 
 std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int hour, int minute, int second,
@@ -454,9 +464,9 @@ std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int
         second > 59 || ticksInSecond < 0 || ticksInSecond >= DateTimeValue::kTicksPerSecond) {
         return std::nullopt;
     }
-    return DateTimeValue{daysFromCivil(year, month, day),
-                         hour * kTicksPerHour + minute * kTicksPerMinute +
-                             second * DateTimeValue::kTicksPerSecond + ticksInSecond};
+    return DateTimeValue{daysFromCivil(year, month, day), hour * kTicksPerHour + minute * kTicksPerMinute +
+                                                              second * DateTimeValue::kTicksPerSecond +
+                                                              ticksInSecond};
 }
 
 std::optional<DateTimeValue> parseDateTime(std::string_view text) {
@@ -499,7 +509,8 @@ DateTimeValue roundForType(DateTimeValue v, TypeId type, int digits) {
         case TypeId::DateTime: {
             std::int64_t seconds = v.ticks / DateTimeValue::kTicksPerSecond;
             std::int64_t frac = v.ticks % DateTimeValue::kTicksPerSecond;
-            std::int64_t units = (frac * 300 + DateTimeValue::kTicksPerSecond / 2) / DateTimeValue::kTicksPerSecond;
+            std::int64_t units =
+                (frac * 300 + DateTimeValue::kTicksPerSecond / 2) / DateTimeValue::kTicksPerSecond;
             std::int64_t ticks = seconds * DateTimeValue::kTicksPerSecond + (units * 100'000 + 1) / 3;
             return normalised(v.days, ticks);
         }
@@ -541,7 +552,9 @@ bool inRangeFor(const DateTimeValue& v, TypeId type) {
         case TypeId::DateTime:
             return v.days >= kMinDateTime && v.days <= kMaxDate;
         case TypeId::SmallDateTime:
-            return v.days >= 0 && (v.days < kMaxSmall || (v.days == kMaxSmall && v.ticks <= 23 * kTicksPerHour + 59 * kTicksPerMinute));
+            return v.days >= 0 &&
+                   (v.days < kMaxSmall ||
+                    (v.days == kMaxSmall && v.ticks <= 23 * kTicksPerHour + 59 * kTicksPerMinute));
         case TypeId::Time:
             return true;
         default:
@@ -607,10 +620,10 @@ std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digi
     std::string fraction = legacy ? fmt(".%03d", ms) : fractionText(f.fraction, digits);
     int yy = d.year % 100;
     auto join = [&](std::string datePart, std::string timePart) {
-        if (!hasDate) {
+        if (!hasDate || datePart.empty()) {
             return timePart;
         }
-        if (!hasTime) {
+        if (!hasTime || timePart.empty()) {
             return datePart;
         }
         return datePart + " " + timePart;
@@ -620,34 +633,55 @@ std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digi
         case 100:
             return join(fmt("%s %2d %d", monthAbbrev(d.month).c_str(), d.day, d.year),
                         fmt("%2d:%02d%s", h12, f.minute, ampm));
-        case 1: return join(fmt("%02d/%02d/%02d", d.month, d.day, yy), "");
-        case 101: return join(fmt("%02d/%02d/%04d", d.month, d.day, d.year), "");
-        case 2: return join(fmt("%02d.%02d.%02d", yy, d.month, d.day), "");
-        case 102: return join(fmt("%04d.%02d.%02d", d.year, d.month, d.day), "");
-        case 3: return join(fmt("%02d/%02d/%02d", d.day, d.month, yy), "");
-        case 103: return join(fmt("%02d/%02d/%04d", d.day, d.month, d.year), "");
-        case 4: return join(fmt("%02d.%02d.%02d", d.day, d.month, yy), "");
-        case 104: return join(fmt("%02d.%02d.%04d", d.day, d.month, d.year), "");
-        case 5: return join(fmt("%02d-%02d-%02d", d.day, d.month, yy), "");
-        case 105: return join(fmt("%02d-%02d-%04d", d.day, d.month, d.year), "");
-        case 6: return join(fmt("%02d %s %02d", d.day, monthAbbrev(d.month).c_str(), yy), "");
-        case 106: return join(fmt("%02d %s %04d", d.day, monthAbbrev(d.month).c_str(), d.year), "");
-        case 7: return join(fmt("%s %02d, %02d", monthAbbrev(d.month).c_str(), d.day, yy), "");
-        case 107: return join(fmt("%s %02d, %04d", monthAbbrev(d.month).c_str(), d.day, d.year), "");
+        case 1:
+            return join(fmt("%02d/%02d/%02d", d.month, d.day, yy), "");
+        case 101:
+            return join(fmt("%02d/%02d/%04d", d.month, d.day, d.year), "");
+        case 2:
+            return join(fmt("%02d.%02d.%02d", yy, d.month, d.day), "");
+        case 102:
+            return join(fmt("%04d.%02d.%02d", d.year, d.month, d.day), "");
+        case 3:
+            return join(fmt("%02d/%02d/%02d", d.day, d.month, yy), "");
+        case 103:
+            return join(fmt("%02d/%02d/%04d", d.day, d.month, d.year), "");
+        case 4:
+            return join(fmt("%02d.%02d.%02d", d.day, d.month, yy), "");
+        case 104:
+            return join(fmt("%02d.%02d.%04d", d.day, d.month, d.year), "");
+        case 5:
+            return join(fmt("%02d-%02d-%02d", d.day, d.month, yy), "");
+        case 105:
+            return join(fmt("%02d-%02d-%04d", d.day, d.month, d.year), "");
+        case 6:
+            return join(fmt("%02d %s %02d", d.day, monthAbbrev(d.month).c_str(), yy), "");
+        case 106:
+            return join(fmt("%02d %s %04d", d.day, monthAbbrev(d.month).c_str(), d.year), "");
+        case 7:
+            return join(fmt("%s %02d, %02d", monthAbbrev(d.month).c_str(), d.day, yy), "");
+        case 107:
+            return join(fmt("%s %02d, %04d", monthAbbrev(d.month).c_str(), d.day, d.year), "");
         case 8:
         case 24:
-        case 108: return join("", fmt("%02d:%02d:%02d", f.hour, f.minute, f.second));
+        case 108:
+            return join("", fmt("%02d:%02d:%02d", f.hour, f.minute, f.second));
         case 9:
         case 109:
             return join(fmt("%s %2d %d", monthAbbrev(d.month).c_str(), d.day, d.year),
                         fmt("%2d:%02d:%02d", h12, f.minute, f.second) +
                             (legacy ? fmt(":%03d", ms) : fractionText(f.fraction, digits)) + ampm);
-        case 10: return join(fmt("%02d-%02d-%02d", d.month, d.day, yy), "");
-        case 110: return join(fmt("%02d-%02d-%04d", d.month, d.day, d.year), "");
-        case 11: return join(fmt("%02d/%02d/%02d", yy, d.month, d.day), "");
-        case 111: return join(fmt("%04d/%02d/%02d", d.year, d.month, d.day), "");
-        case 12: return join(fmt("%02d%02d%02d", yy, d.month, d.day), "");
-        case 112: return join(fmt("%04d%02d%02d", d.year, d.month, d.day), "");
+        case 10:
+            return join(fmt("%02d-%02d-%02d", d.month, d.day, yy), "");
+        case 110:
+            return join(fmt("%02d-%02d-%04d", d.month, d.day, d.year), "");
+        case 11:
+            return join(fmt("%02d/%02d/%02d", yy, d.month, d.day), "");
+        case 111:
+            return join(fmt("%04d/%02d/%02d", d.year, d.month, d.day), "");
+        case 12:
+            return join(fmt("%02d%02d%02d", yy, d.month, d.day), "");
+        case 112:
+            return join(fmt("%04d%02d%02d", d.year, d.month, d.day), "");
         case 13:
         case 113:
             return join(fmt("%02d %s %04d", d.day, monthAbbrev(d.month).c_str(), d.year),
@@ -658,14 +692,17 @@ std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digi
             return join("", fmt("%02d:%02d:%02d", f.hour, f.minute, f.second) +
                                 (legacy ? fmt(":%03d", ms) : fractionText(f.fraction, digits)));
         case 20:
-        case 120: return join(datePartText(d), fmt("%02d:%02d:%02d", f.hour, f.minute, f.second));
+        case 120:
+            return join(datePartText(d), fmt("%02d:%02d:%02d", f.hour, f.minute, f.second));
         case 21:
         case 25:
-        case 121: return join(datePartText(d), fmt("%02d:%02d:%02d", f.hour, f.minute, f.second) + fraction);
+        case 121:
+            return join(datePartText(d), fmt("%02d:%02d:%02d", f.hour, f.minute, f.second) + fraction);
         case 22:
             return join(fmt("%02d/%02d/%02d", d.month, d.day, yy),
                         fmt("%2d:%02d:%02d %s", h12, f.minute, f.second, ampm));
-        case 23: return join(datePartText(d), "");
+        case 23:
+            return join(datePartText(d), "");
         case 126:
         case 127: {
             std::string time = fmt("%02d:%02d:%02d", f.hour, f.minute, f.second);
@@ -681,8 +718,9 @@ std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digi
             return hasTime ? datePartText(d) + "T" + time : datePartText(d);
         }
         default:
-            throwSqlError(281, fmt("%d is not a valid style number when converting from %s to a character string.",
-                                   style, typeName(type).c_str()));
+            throwSqlError(281,
+                          fmt("%d is not a valid style number when converting from %s to a character string.",
+                              style, typeName(type).c_str()));
     }
 }
 
@@ -713,7 +751,8 @@ std::optional<DateTimeValue> parseDateTimeStyle(std::string_view text, int style
 }
 
 double toFloatDays(const DateTimeValue& v) {
-    return static_cast<double>(v.days) + static_cast<double>(v.ticks) / static_cast<double>(DateTimeValue::kTicksPerDay);
+    return static_cast<double>(v.days) +
+           static_cast<double>(v.ticks) / static_cast<double>(DateTimeValue::kTicksPerDay);
 }
 
 DateTimeValue fromFloatDays(double days) {
@@ -725,11 +764,14 @@ DateTimeValue fromFloatDays(double days) {
     return normalised(static_cast<std::int64_t>(whole), ticks);
 }
 
-std::int64_t toIntDays(const DateTimeValue& v) { return v.days + (v.ticks >= DateTimeValue::kTicksPerDay / 2 ? 1 : 0); }
+std::int64_t toIntDays(const DateTimeValue& v) {
+    return v.days + (v.ticks >= DateTimeValue::kTicksPerDay / 2 ? 1 : 0);
+}
 
 DateTimeValue fromClock(std::chrono::system_clock::time_point t) {
     using namespace std::chrono;
-    auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(t.time_since_epoch()).count();
+    auto ticks =
+        duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(t.time_since_epoch()).count();
     return normalised(-kDaysFrom1970To1900, ticks);
 }
 
@@ -740,20 +782,25 @@ std::optional<DatePart> datePartFromName(std::string_view name) {
         DatePart part;
     };
     static constexpr Entry kNames[] = {
-        {"YEAR", DatePart::Year},           {"YY", DatePart::Year},          {"YYYY", DatePart::Year},
-        {"QUARTER", DatePart::Quarter},     {"QQ", DatePart::Quarter},       {"Q", DatePart::Quarter},
-        {"MONTH", DatePart::Month},         {"MM", DatePart::Month},         {"M", DatePart::Month},
-        {"DAYOFYEAR", DatePart::DayOfYear}, {"DY", DatePart::DayOfYear},     {"Y", DatePart::DayOfYear},
-        {"DAY", DatePart::Day},             {"DD", DatePart::Day},           {"D", DatePart::Day},
-        {"WEEK", DatePart::Week},           {"WK", DatePart::Week},          {"WW", DatePart::Week},
-        {"WEEKDAY", DatePart::Weekday},     {"DW", DatePart::Weekday},       {"W", DatePart::Weekday},
-        {"HOUR", DatePart::Hour},           {"HH", DatePart::Hour},          {"MINUTE", DatePart::Minute},
-        {"MI", DatePart::Minute},           {"N", DatePart::Minute},         {"SECOND", DatePart::Second},
-        {"SS", DatePart::Second},           {"S", DatePart::Second},         {"MILLISECOND", DatePart::Millisecond},
-        {"MS", DatePart::Millisecond},      {"MICROSECOND", DatePart::Microsecond},
-        {"MCS", DatePart::Microsecond},     {"NANOSECOND", DatePart::Nanosecond},
-        {"NS", DatePart::Nanosecond},       {"ISO_WEEK", DatePart::IsoWeek}, {"ISOWK", DatePart::IsoWeek},
-        {"ISOWW", DatePart::IsoWeek},
+        {"YEAR", DatePart::Year},       {"YY", DatePart::Year},
+        {"YYYY", DatePart::Year},       {"QUARTER", DatePart::Quarter},
+        {"QQ", DatePart::Quarter},      {"Q", DatePart::Quarter},
+        {"MONTH", DatePart::Month},     {"MM", DatePart::Month},
+        {"M", DatePart::Month},         {"DAYOFYEAR", DatePart::DayOfYear},
+        {"DY", DatePart::DayOfYear},    {"Y", DatePart::DayOfYear},
+        {"DAY", DatePart::Day},         {"DD", DatePart::Day},
+        {"D", DatePart::Day},           {"WEEK", DatePart::Week},
+        {"WK", DatePart::Week},         {"WW", DatePart::Week},
+        {"WEEKDAY", DatePart::Weekday}, {"DW", DatePart::Weekday},
+        {"W", DatePart::Weekday},       {"HOUR", DatePart::Hour},
+        {"HH", DatePart::Hour},         {"MINUTE", DatePart::Minute},
+        {"MI", DatePart::Minute},       {"N", DatePart::Minute},
+        {"SECOND", DatePart::Second},   {"SS", DatePart::Second},
+        {"S", DatePart::Second},        {"MILLISECOND", DatePart::Millisecond},
+        {"MS", DatePart::Millisecond},  {"MICROSECOND", DatePart::Microsecond},
+        {"MCS", DatePart::Microsecond}, {"NANOSECOND", DatePart::Nanosecond},
+        {"NS", DatePart::Nanosecond},   {"ISO_WEEK", DatePart::IsoWeek},
+        {"ISOWK", DatePart::IsoWeek},   {"ISOWW", DatePart::IsoWeek},
     };
     for (const Entry& e : kNames) {
         if (e.name == n) {
@@ -766,7 +813,8 @@ std::optional<DatePart> datePartFromName(std::string_view name) {
 DatePart datePartOrThrow(std::string_view name, std::string_view function) {
     auto p = datePartFromName(name);
     if (!p) {
-        throwSqlError(155, "'" + std::string(name) + "' is not a recognized " + std::string(function) + " option.");
+        throwSqlError(
+            155, "'" + std::string(name) + "' is not a recognized " + std::string(function) + " option.");
     }
     return *p;
 }
@@ -775,18 +823,28 @@ namespace {
 
 std::int64_t ticksPerPart(DatePart part) {
     switch (part) {
-        case DatePart::Hour: return kTicksPerHour;
-        case DatePart::Minute: return kTicksPerMinute;
-        case DatePart::Second: return DateTimeValue::kTicksPerSecond;
-        case DatePart::Millisecond: return 10'000;
-        case DatePart::Microsecond: return 10;
-        default: return 0;
+        case DatePart::Hour:
+            return kTicksPerHour;
+        case DatePart::Minute:
+            return kTicksPerMinute;
+        case DatePart::Second:
+            return DateTimeValue::kTicksPerSecond;
+        case DatePart::Millisecond:
+            return 10'000;
+        case DatePart::Microsecond:
+            return 10;
+        default:
+            return 0;
     }
 }
 
-std::int64_t weekIndex(std::int64_t days) { return floorDiv(days + 1, 7); }  // weeks start on Sunday
+std::int64_t weekIndex(std::int64_t days) {
+    return floorDiv(days + 1, 7);
+}  // weeks start on Sunday
 
-int weekdayOf(std::int64_t days) { return static_cast<int>(floorMod(days + 1, 7)) + 1; }  // Sunday = 1
+int weekdayOf(std::int64_t days) {
+    return static_cast<int>(floorMod(days + 1, 7)) + 1;
+}  // Sunday = 1
 
 int isoWeek(std::int64_t days) {
     // ISO weeks start on Monday; week 1 holds the year's first Thursday
@@ -799,7 +857,8 @@ int isoWeek(std::int64_t days) {
 
 bool partSupported(DatePart part, TypeId type) {
     bool timePart = part == DatePart::Hour || part == DatePart::Minute || part == DatePart::Second ||
-                    part == DatePart::Millisecond || part == DatePart::Microsecond || part == DatePart::Nanosecond;
+                    part == DatePart::Millisecond || part == DatePart::Microsecond ||
+                    part == DatePart::Nanosecond;
     if (type == TypeId::Date) {
         return !timePart;
     }
@@ -810,9 +869,9 @@ bool partSupported(DatePart part, TypeId type) {
 }
 
 std::string partName(DatePart part) {
-    static constexpr std::string_view kNames[] = {"year",   "quarter", "month",       "dayofyear",   "day",
-                                                  "week",   "weekday", "hour",        "minute",      "second",
-                                                  "millisecond", "microsecond", "nanosecond", "iso_week"};
+    static constexpr std::string_view kNames[] = {
+        "year", "quarter", "month",  "dayofyear",   "day",         "week",       "weekday",
+        "hour", "minute",  "second", "millisecond", "microsecond", "nanosecond", "iso_week"};
     return std::string(kNames[static_cast<int>(part)]);
 }
 
@@ -820,8 +879,9 @@ std::string partName(DatePart part) {
 
 DateTimeValue dateAdd(DatePart part, std::int64_t number, const DateTimeValue& v, TypeId type) {
     if (!partSupported(part, type)) {
-        throwSqlError(9810, "The datepart " + partName(part) + " is not supported by date function dateadd for data type " +
-                                typeName(type) + ".");
+        throwSqlError(9810, "The datepart " + partName(part) +
+                                " is not supported by date function dateadd for data type " + typeName(type) +
+                                ".");
     }
     auto overflow = [&]() -> DateTimeValue {
         throwSqlError(517, "Adding a value to a '" + typeName(type) + "' column caused an overflow.");
@@ -834,7 +894,9 @@ DateTimeValue dateAdd(DatePart part, std::int64_t number, const DateTimeValue& v
         case DatePart::Year:
         case DatePart::Quarter:
         case DatePart::Month: {
-            std::int64_t months = part == DatePart::Year ? number * 12 : part == DatePart::Quarter ? number * 3 : number;
+            std::int64_t months = part == DatePart::Year      ? number * 12
+                                  : part == DatePart::Quarter ? number * 3
+                                                              : number;
             CivilDate c = civilFromDays(v.days);
             std::int64_t total = static_cast<std::int64_t>(c.year) * 12 + (c.month - 1) + months;
             std::int64_t year = floorDiv(total, 12);
@@ -876,17 +938,30 @@ std::int64_t dateDiff(DatePart part, const DateTimeValue& a, const DateTimeValue
     CivilDate cb = civilFromDays(b.days);
     std::int64_t r = 0;
     switch (part) {
-        case DatePart::Year: r = cb.year - ca.year; break;
-        case DatePart::Quarter: r = (cb.year * 4 + (cb.month - 1) / 3) - (ca.year * 4 + (ca.month - 1) / 3); break;
-        case DatePart::Month: r = (cb.year * 12 + cb.month) - (ca.year * 12 + ca.month); break;
+        case DatePart::Year:
+            r = cb.year - ca.year;
+            break;
+        case DatePart::Quarter:
+            r = (cb.year * 4 + (cb.month - 1) / 3) - (ca.year * 4 + (ca.month - 1) / 3);
+            break;
+        case DatePart::Month:
+            r = (cb.year * 12 + cb.month) - (ca.year * 12 + ca.month);
+            break;
         case DatePart::DayOfYear:
         case DatePart::Day:
-        case DatePart::Weekday: r = b.days - a.days; break;
-        case DatePart::Week: r = weekIndex(b.days) - weekIndex(a.days); break;
-        case DatePart::IsoWeek: r = floorDiv(b.days, 7) - floorDiv(a.days, 7); break;
+        case DatePart::Weekday:
+            r = b.days - a.days;
+            break;
+        case DatePart::Week:
+            r = weekIndex(b.days) - weekIndex(a.days);
+            break;
+        case DatePart::IsoWeek:
+            r = floorDiv(b.days, 7) - floorDiv(a.days, 7);
+            break;
         case DatePart::Nanosecond: {
             // counted in 100 ns ticks and scaled; overflows an int beyond about two seconds
-            __int128 ticks = (static_cast<__int128>(b.days) - a.days) * DateTimeValue::kTicksPerDay + (b.ticks - a.ticks);
+            __int128 ticks =
+                (static_cast<__int128>(b.days) - a.days) * DateTimeValue::kTicksPerDay + (b.ticks - a.ticks);
             __int128 ns = ticks * 100;
             if (ns > std::numeric_limits<int>::max() || ns < std::numeric_limits<int>::min()) {
                 r = std::numeric_limits<std::int64_t>::max();
@@ -907,16 +982,17 @@ std::int64_t dateDiff(DatePart part, const DateTimeValue& a, const DateTimeValue
                 return q;
             };
             __int128 d = idx(tb) - idx(ta);
-            r = d > std::numeric_limits<std::int64_t>::max() / 2 ? std::numeric_limits<std::int64_t>::max()
+            r = d > std::numeric_limits<std::int64_t>::max() / 2   ? std::numeric_limits<std::int64_t>::max()
                 : d < std::numeric_limits<std::int64_t>::min() / 2 ? std::numeric_limits<std::int64_t>::min()
                                                                    : static_cast<std::int64_t>(d);
             break;
         }
     }
     if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) {
-        throwSqlError(535,
-                      "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
-                      "instances is too large. Try to use datediff with a less precise datepart.");
+        throwSqlError(
+            535,
+            "The datediff function resulted in an overflow. The number of dateparts separating two date/time "
+            "instances is too large. Try to use datediff with a less precise datepart.");
     }
     return r;
 }
@@ -924,23 +1000,36 @@ std::int64_t dateDiff(DatePart part, const DateTimeValue& a, const DateTimeValue
 std::int64_t datePart(DatePart part, const DateTimeValue& v) {
     Fields f = fieldsOf(v);
     switch (part) {
-        case DatePart::Year: return f.date.year;
-        case DatePart::Quarter: return (f.date.month - 1) / 3 + 1;
-        case DatePart::Month: return f.date.month;
-        case DatePart::DayOfYear: return v.days - daysFromCivil(f.date.year, 1, 1) + 1;
-        case DatePart::Day: return f.date.day;
+        case DatePart::Year:
+            return f.date.year;
+        case DatePart::Quarter:
+            return (f.date.month - 1) / 3 + 1;
+        case DatePart::Month:
+            return f.date.month;
+        case DatePart::DayOfYear:
+            return v.days - daysFromCivil(f.date.year, 1, 1) + 1;
+        case DatePart::Day:
+            return f.date.day;
         case DatePart::Week: {
             std::int64_t jan1 = daysFromCivil(f.date.year, 1, 1);
             return weekIndex(v.days) - weekIndex(jan1) + 1;
         }
-        case DatePart::Weekday: return weekdayOf(v.days);
-        case DatePart::Hour: return f.hour;
-        case DatePart::Minute: return f.minute;
-        case DatePart::Second: return f.second;
-        case DatePart::Millisecond: return (f.fraction + 5'000) / 10'000 % 1000;
-        case DatePart::Microsecond: return f.fraction / 10;
-        case DatePart::Nanosecond: return f.fraction * 100;
-        case DatePart::IsoWeek: return isoWeek(v.days);
+        case DatePart::Weekday:
+            return weekdayOf(v.days);
+        case DatePart::Hour:
+            return f.hour;
+        case DatePart::Minute:
+            return f.minute;
+        case DatePart::Second:
+            return f.second;
+        case DatePart::Millisecond:
+            return (f.fraction + 5'000) / 10'000 % 1000;
+        case DatePart::Microsecond:
+            return f.fraction / 10;
+        case DatePart::Nanosecond:
+            return f.fraction * 100;
+        case DatePart::IsoWeek:
+            return isoWeek(v.days);
     }
     return 0;
 }

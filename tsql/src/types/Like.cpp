@@ -26,12 +26,15 @@ int compareChars(char32_t a, char32_t b) {
     return compareText(utf8FromChar(a), utf8FromChar(b));
 }
 
-bool sameChar(char32_t a, char32_t b) { return lowerChar(a) == lowerChar(b); }
+bool sameChar(char32_t a, char32_t b) {
+    return lowerChar(a) == lowerChar(b);
+}
 
 bool inSet(const PatternItem& item, char32_t c) {
     bool found = false;
     for (const SetItem& s : item.set) {
-        if (s.from == s.to ? sameChar(s.from, c) : compareChars(s.from, c) <= 0 && compareChars(c, s.to) <= 0) {
+        if (s.from == s.to ? sameChar(s.from, c)
+                           : compareChars(s.from, c) <= 0 && compareChars(c, s.to) <= 0) {
             found = true;
             break;
         }
@@ -105,10 +108,14 @@ std::vector<PatternItem> compile(const std::u32string& p, std::optional<char32_t
 
 bool matchesOne(const PatternItem& item, char32_t c) {
     switch (item.kind) {
-        case PatternItem::One: return true;
-        case PatternItem::Literal: return sameChar(item.ch, c);
-        case PatternItem::Set: return inSet(item, c);
-        case PatternItem::AnyRun: return false;
+        case PatternItem::One:
+            return true;
+        case PatternItem::Literal:
+            return sameChar(item.ch, c);
+        case PatternItem::Set:
+            return inSet(item, c);
+        case PatternItem::AnyRun:
+            return false;
     }
     return false;
 }

@@ -10,7 +10,9 @@ namespace tsql {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) {
@@ -22,7 +24,9 @@ std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
-double pow10(int n) { return std::pow(10.0, n); }
+double pow10(int n) {
+    return std::pow(10.0, n);
+}
 
 // Rounds the value's 17 significant digits half away from zero at `scale` decimals, first reduced
 // to 15 digits so that binary noise (2.67499999...) does not decide.
@@ -76,9 +80,13 @@ std::string fixExponent(std::string s, int minDigits) {
 
 }  // namespace
 
-double roundHalfAway(double v, int scale) { return roundDecimalDigits(v, scale, false); }
+double roundHalfAway(double v, int scale) {
+    return roundDecimalDigits(v, scale, false);
+}
 
-double truncateToScale(double v, int scale) { return roundDecimalDigits(v, scale, true); }
+double truncateToScale(double v, int scale) {
+    return roundDecimalDigits(v, scale, true);
+}
 
 std::optional<std::int64_t> parseIntegerText(std::string_view text, bool& overflow) {
     overflow = false;
@@ -95,7 +103,8 @@ std::optional<std::int64_t> parseIntegerText(std::string_view text, bool& overfl
         }
         unsigned long long next = value * 10 + static_cast<unsigned>(c - '0');
         if (value > (std::numeric_limits<unsigned long long>::max() - 9) / 10 ||
-            next > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0)) {
+            next > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()) +
+                       (negative ? 1 : 0)) {
             overflow = true;
             return std::nullopt;
         }
@@ -162,21 +171,20 @@ std::optional<double> parseFloatText(std::string_view text) {
 }
 
 std::optional<double> parseMoneyText(std::string_view text) {
+    // currency sign and thousands separators are ignored; a sign or point alone reads as 0
     std::string cleaned;
-    bool sawDigit = false;
     for (char c : trimBlanks(text)) {
-        if (c == '$' || (c == ',' && sawDigit)) {
-            continue;
+        if (c != '$' && c != ',') {
+            cleaned += c;
         }
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            sawDigit = true;
-        }
-        cleaned += c;
     }
-    if (trimBlanks(cleaned).empty()) {
-        return 0.0;
+    std::string_view rest = trimBlanks(cleaned);
+    if (rest.find_first_of("0123456789") == std::string_view::npos) {
+        return rest.empty() || rest == "." || rest == "+" || rest == "-" || rest == "+." || rest == "-."
+                   ? std::optional<double>(0.0)
+                   : std::nullopt;
     }
-    return parseDecimalText(cleaned);
+    return parseDecimalText(rest);
 }
 
 std::string formatFixed(double v, int scale) {
@@ -193,10 +201,17 @@ std::string formatFixed(double v, int scale) {
 std::string formatFloatStyle(double v, int style, bool isReal) {
     char buf[64];
     switch (style) {
-        case 1: std::snprintf(buf, sizeof buf, "%.7e", v); return fixExponent(buf, 3);
-        case 2: std::snprintf(buf, sizeof buf, "%.15e", v); return fixExponent(buf, 3);
-        case 3: return formatShortest(v, isReal);
-        default: std::snprintf(buf, sizeof buf, "%.6g", v); return fixExponent(buf, 3);
+        case 1:
+            std::snprintf(buf, sizeof buf, "%.7e", v);
+            return fixExponent(buf, 3);
+        case 2:
+            std::snprintf(buf, sizeof buf, "%.15e", v);
+            return fixExponent(buf, 3);
+        case 3:
+            return formatShortest(v, isReal);
+        default:
+            std::snprintf(buf, sizeof buf, "%.6g", v);
+            return fixExponent(buf, 3);
     }
 }
 
@@ -247,16 +262,18 @@ std::string formatShortest(double v, bool isReal) {
     return negative ? "-" + out : out;
 }
 
-std::string groupThousands(std::string digits) {
-    std::size_t start = digits.front() == '-' ? 1 : 0;
-    std::size_t end = digits.find('.');
-    if (end == std::string::npos) {
-        end = digits.size();
+std::string groupThousands(const std::string& number) {
+    std::size_t start = !number.empty() && number.front() == '-' ? 1 : 0;
+    std::size_t end = std::min(number.find('.'), number.size());
+    std::string out = number.substr(0, start);
+    for (std::size_t i = start; i < end; ++i) {
+        out += number[i];
+        std::size_t remaining = end - i - 1;
+        if (remaining > 0 && remaining % 3 == 0) {
+            out += ',';
+        }
     }
-    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(end) - 3; i > static_cast<std::ptrdiff_t>(start); i -= 3) {
-        digits.insert(static_cast<std::size_t>(i), ",");
-    }
-    return digits;
+    return out + number.substr(end);
 }
 
 std::string formatMoney(double v, int style) {

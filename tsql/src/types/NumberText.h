@@ -42,6 +42,6 @@ std::string formatShortest(double v, bool isReal);
 std::string formatMoney(double v, int style);
 
 // Digits with thousands separators for formatMoney style 1.
-std::string groupThousands(std::string digits);
+std::string groupThousands(const std::string& number);
 
 }  // namespace tsql

@@ -14,16 +14,28 @@ namespace tsql {
 
 namespace {
 
-[[noreturn]] void throwOverflow(const TypeInfo& t) { throwOverflowConverting("expression", t.id); }
+[[noreturn]] void throwOverflow(const TypeInfo& t) {
+    throwOverflowConverting("expression", t.id);
+}
 
 std::int64_t checkedRange(__int128 r, const TypeInfo& t) {
     __int128 lo = std::numeric_limits<std::int64_t>::min();
     __int128 hi = std::numeric_limits<std::int64_t>::max();
     switch (t.id) {
-        case TypeId::TinyInt: lo = 0; hi = 255; break;
-        case TypeId::SmallInt: lo = -32768; hi = 32767; break;
-        case TypeId::Int: lo = std::numeric_limits<std::int32_t>::min(); hi = std::numeric_limits<std::int32_t>::max(); break;
-        default: break;
+        case TypeId::TinyInt:
+            lo = 0;
+            hi = 255;
+            break;
+        case TypeId::SmallInt:
+            lo = -32768;
+            hi = 32767;
+            break;
+        case TypeId::Int:
+            lo = std::numeric_limits<std::int32_t>::min();
+            hi = std::numeric_limits<std::int32_t>::max();
+            break;
+        default:
+            break;
     }
     if (r < lo || r > hi) {
         throwOverflow(t);
@@ -35,9 +47,12 @@ Value integerArithmetic(char op, std::int64_t x, std::int64_t y, const TypeInfo&
     __int128 a = x;
     __int128 b = y;
     switch (op) {
-        case '+': return Value(t, checkedRange(a + b, t));
-        case '-': return Value(t, checkedRange(a - b, t));
-        case '*': return Value(t, checkedRange(a * b, t));
+        case '+':
+            return Value(t, checkedRange(a + b, t));
+        case '-':
+            return Value(t, checkedRange(a - b, t));
+        case '*':
+            return Value(t, checkedRange(a * b, t));
         case '/':
             if (b == 0) {
                 throwDivideByZero();
@@ -53,9 +68,12 @@ Value integerArithmetic(char op, std::int64_t x, std::int64_t y, const TypeInfo&
 
 double doubleArithmetic(char op, double x, double y) {
     switch (op) {
-        case '+': return x + y;
-        case '-': return x - y;
-        case '*': return x * y;
+        case '+':
+            return x + y;
+        case '-':
+            return x - y;
+        case '*':
+            return x * y;
         case '/':
             if (y == 0) {
                 throwDivideByZero();
@@ -81,8 +99,8 @@ double operandNumber(const Value& v, const TypeInfo& result) {
 Value concatenate(const Value& a, const Value& b, const TypeInfo& t) {
     if (isBinaryType(t.id)) {
         Blob r = implicitConvert(a, {TypeId::VarBinary, TypeInfo::kMax}).asBlob();
-        const Blob& rb = implicitConvert(b, {TypeId::VarBinary, TypeInfo::kMax}).asBlob();
-        r.insert(r.end(), rb.begin(), rb.end());
+        Value right = implicitConvert(b, {TypeId::VarBinary, TypeInfo::kMax});
+        r.insert(r.end(), right.asBlob().begin(), right.asBlob().end());
         return Value(t, std::move(r));
     }
     TypeInfo wide{isUnicodeType(t.id) ? TypeId::NVarChar : TypeId::VarChar, TypeInfo::kMax};
@@ -103,7 +121,9 @@ Value dateArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t)
     return Value(t, formatStorage(dt, t.id));
 }
 
-TypeId integerResult(TypeId a, TypeId b) { return typePrecedence(a) >= typePrecedence(b) ? a : b; }
+TypeId integerResult(TypeId a, TypeId b) {
+    return typePrecedence(a) >= typePrecedence(b) ? a : b;
+}
 
 std::int64_t integerOperand(const Value& v, char op) {
     TypeInfo t = staticTypeOf(v);
@@ -145,8 +165,8 @@ Value applyArithmetic(char op, const Value& a, const Value& b) {
     int scale = t.id == TypeId::Numeric ? t.scale : 4;
     r = roundHalfAway(r, scale);
     double limit = t.id == TypeId::Numeric ? std::pow(10.0, t.precision - t.scale)
-                   : t.id == TypeId::Money  ? 922337203685477.5807
-                                            : 214748.3647;
+                   : t.id == TypeId::Money ? 922337203685477.5807
+                                           : 214748.3647;
     if (std::fabs(r) >= limit) {
         throwOverflow(t);
     }
@@ -188,9 +208,12 @@ Value bitwiseNot(const Value& v) {
     }
     std::int64_t x = integerOperand(v, '~');
     switch (t.id) {
-        case TypeId::Bit: return Value(t, std::int64_t{x == 0 ? 1 : 0});
-        case TypeId::TinyInt: return Value(t, std::int64_t{~x & 0xFF});
-        default: return Value(t, ~x);
+        case TypeId::Bit:
+            return Value(t, std::int64_t{x == 0 ? 1 : 0});
+        case TypeId::TinyInt:
+            return Value(t, std::int64_t{~x & 0xFF});
+        default:
+            return Value(t, ~x);
     }
 }
 

@@ -7,9 +7,13 @@
 
 namespace tsql {
 
-std::string renderFloat(double v, bool isReal) { return formatShortest(v, isReal); }
+std::string renderFloat(double v, bool isReal) {
+    return formatShortest(v, isReal);
+}
 
-std::string renderFixed(double v, int scale) { return formatFixed(v, scale); }
+std::string renderFixed(double v, int scale) {
+    return formatFixed(v, scale);
+}
 
 namespace {
 
@@ -38,18 +42,26 @@ std::string renderValue(const Value& v) {
     }
     TypeInfo t = staticTypeOf(v);
     switch (t.id) {
-        case TypeId::Bit: return numericOf(v) != 0 ? "1" : "0";
-        case TypeId::Numeric: return v.isInteger() && t.scale == 0 ? std::to_string(v.asInteger()) : renderFixed(numericOf(v), t.scale);
+        case TypeId::Bit:
+            return numericOf(v) != 0 ? "1" : "0";
+        case TypeId::Numeric:
+            return v.isInteger() && t.scale == 0 ? std::to_string(v.asInteger())
+                                                 : renderFixed(numericOf(v), t.scale);
         case TypeId::Money:
-        case TypeId::SmallMoney: return renderFixed(numericOf(v), 4);
-        case TypeId::Float: return renderFloat(numericOf(v), false);
-        case TypeId::Real: return renderFloat(numericOf(v), true);
+        case TypeId::SmallMoney:
+            return renderFixed(numericOf(v), 4);
+        case TypeId::Float:
+            return renderFloat(numericOf(v), false);
+        case TypeId::Real:
+            return renderFloat(numericOf(v), true);
         case TypeId::Date:
         case TypeId::Time:
         case TypeId::DateTime:
         case TypeId::DateTime2:
-        case TypeId::SmallDateTime: return renderDateTime(v, t.id);
-        default: break;
+        case TypeId::SmallDateTime:
+            return renderDateTime(v, t.id);
+        default:
+            break;
     }
     if (v.isInteger()) {
         return std::to_string(v.asInteger());

@@ -80,47 +80,72 @@ std::string normalisedName(std::string_view name) {
     return out;
 }
 
-bool isSysname(std::string_view name) { return normalisedName(name) == "SYSNAME"; }
+bool isSysname(std::string_view name) {
+    return normalisedName(name) == "SYSNAME";
+}
 
 // NUMERIC parameters of an exact numeric type taking part in NUMERIC arithmetic.
 TypeInfo asNumeric(const TypeInfo& t) {
     switch (t.id) {
-        case TypeId::Bit: return {TypeId::Numeric, 0, 1, 0};
-        case TypeId::TinyInt: return {TypeId::Numeric, 0, 3, 0};
-        case TypeId::SmallInt: return {TypeId::Numeric, 0, 5, 0};
-        case TypeId::Int: return {TypeId::Numeric, 0, 10, 0};
-        case TypeId::BigInt: return {TypeId::Numeric, 0, 19, 0};
-        case TypeId::Money: return {TypeId::Numeric, 0, 19, 4};
-        case TypeId::SmallMoney: return {TypeId::Numeric, 0, 10, 4};
-        case TypeId::Numeric: return t.precision == 0 ? TypeInfo{TypeId::Numeric, 0, 18, 0} : t;
-        default: return {TypeId::Numeric, 0, 18, 0};
+        case TypeId::Bit:
+            return {TypeId::Numeric, 0, 1, 0};
+        case TypeId::TinyInt:
+            return {TypeId::Numeric, 0, 3, 0};
+        case TypeId::SmallInt:
+            return {TypeId::Numeric, 0, 5, 0};
+        case TypeId::Int:
+            return {TypeId::Numeric, 0, 10, 0};
+        case TypeId::BigInt:
+            return {TypeId::Numeric, 0, 19, 0};
+        case TypeId::Money:
+            return {TypeId::Numeric, 0, 19, 4};
+        case TypeId::SmallMoney:
+            return {TypeId::Numeric, 0, 10, 4};
+        case TypeId::Numeric:
+            return t.precision == 0 ? TypeInfo{TypeId::Numeric, 0, 18, 0} : t;
+        default:
+            return {TypeId::Numeric, 0, 18, 0};
     }
 }
 
-// Precision above 38 costs scale, keeping at least 6 decimals when the integer part allows.
-TypeInfo cappedNumeric(int precision, int scale, bool keepSixDecimals) {
+// A precision above 38 is cut to 38. Sums keep the whole integral part and lose scale; products
+// and quotients keep at least 6 decimals once the integral part needs 32 digits or more.
+TypeInfo cappedNumeric(int precision, int scale, bool product) {
     if (precision <= 38) {
         return {TypeId::Numeric, 0, precision, scale};
     }
     int integral = precision - scale;
-    int newScale = keepSixDecimals ? std::max(38 - integral, std::min(scale, 6)) : std::max(38 - integral, 0);
-    newScale = std::min(newScale, scale);
+    int newScale;
+    if (!product) {
+        newScale = std::max(0, std::min(scale, 38 - integral));
+    } else if (integral < 32) {
+        newScale = std::min(scale, 38 - integral);
+    } else {
+        newScale = std::min(scale, 6);
+    }
     return {TypeId::Numeric, 0, 38, newScale};
 }
 
 const char* operatorName(char op) {
     switch (op) {
-        case '+': return "add";
-        case '-': return "subtract";
-        case '*': return "multiply";
-        case '/': return "divide";
-        case '%': return "modulo";
-        default: return "arithmetic";
+        case '+':
+            return "add";
+        case '-':
+            return "subtract";
+        case '*':
+            return "multiply";
+        case '/':
+            return "divide";
+        case '%':
+            return "modulo";
+        default:
+            return "arithmetic";
     }
 }
 
 [[noreturn]] void throwOperandInvalid(TypeId id, char op) {
-    throwSqlError(8117, "Operand data type " + typeName(id) + " is invalid for " + operatorName(op) + " operator.");
+    throwSqlError(8117,
+                  "Operand data type " + typeName(id) + " is invalid for " + operatorName(op) + " operator.");
 }
 
 [[noreturn]] void throwOperandClash(TypeId a, TypeId b) {
@@ -131,9 +156,13 @@ TypeInfo higher(const TypeInfo& a, const TypeInfo& b) {
     return typePrecedence(a.id) >= typePrecedence(b.id) ? a : b;
 }
 
-int maxCharsFor(TypeId id) { return isUnicodeType(id) ? 4000 : 8000; }
+int maxCharsFor(TypeId id) {
+    return isUnicodeType(id) ? 4000 : 8000;
+}
 
-bool isLegacyDateTime(TypeId id) { return id == TypeId::DateTime || id == TypeId::SmallDateTime; }
+bool isLegacyDateTime(TypeId id) {
+    return id == TypeId::DateTime || id == TypeId::SmallDateTime;
+}
 
 }  // namespace
 
@@ -189,33 +218,60 @@ TypeInfo defaultLengthFor(TypeInfo t) {
 
 std::string typeName(TypeId id) {
     switch (id) {
-        case TypeId::Null: return "int";
-        case TypeId::Bit: return "bit";
-        case TypeId::TinyInt: return "tinyint";
-        case TypeId::SmallInt: return "smallint";
-        case TypeId::Int: return "int";
-        case TypeId::BigInt: return "bigint";
-        case TypeId::Numeric: return "numeric";
-        case TypeId::Money: return "money";
-        case TypeId::SmallMoney: return "smallmoney";
-        case TypeId::Float: return "float";
-        case TypeId::Real: return "real";
-        case TypeId::Char: return "char";
-        case TypeId::VarChar: return "varchar";
-        case TypeId::NChar: return "nchar";
-        case TypeId::NVarChar: return "nvarchar";
-        case TypeId::Text: return "text";
-        case TypeId::NText: return "ntext";
-        case TypeId::Date: return "date";
-        case TypeId::Time: return "time";
-        case TypeId::DateTime: return "datetime";
-        case TypeId::DateTime2: return "datetime2";
-        case TypeId::SmallDateTime: return "smalldatetime";
-        case TypeId::UniqueIdentifier: return "uniqueidentifier";
-        case TypeId::Binary: return "binary";
-        case TypeId::VarBinary: return "varbinary";
-        case TypeId::Image: return "image";
-        case TypeId::SqlVariant: return "sql_variant";
+        case TypeId::Null:
+            return "int";
+        case TypeId::Bit:
+            return "bit";
+        case TypeId::TinyInt:
+            return "tinyint";
+        case TypeId::SmallInt:
+            return "smallint";
+        case TypeId::Int:
+            return "int";
+        case TypeId::BigInt:
+            return "bigint";
+        case TypeId::Numeric:
+            return "numeric";
+        case TypeId::Money:
+            return "money";
+        case TypeId::SmallMoney:
+            return "smallmoney";
+        case TypeId::Float:
+            return "float";
+        case TypeId::Real:
+            return "real";
+        case TypeId::Char:
+            return "char";
+        case TypeId::VarChar:
+            return "varchar";
+        case TypeId::NChar:
+            return "nchar";
+        case TypeId::NVarChar:
+            return "nvarchar";
+        case TypeId::Text:
+            return "text";
+        case TypeId::NText:
+            return "ntext";
+        case TypeId::Date:
+            return "date";
+        case TypeId::Time:
+            return "time";
+        case TypeId::DateTime:
+            return "datetime";
+        case TypeId::DateTime2:
+            return "datetime2";
+        case TypeId::SmallDateTime:
+            return "smalldatetime";
+        case TypeId::UniqueIdentifier:
+            return "uniqueidentifier";
+        case TypeId::Binary:
+            return "binary";
+        case TypeId::VarBinary:
+            return "varbinary";
+        case TypeId::Image:
+            return "image";
+        case TypeId::SqlVariant:
+            return "sql_variant";
     }
     return "int";
 }
@@ -240,33 +296,60 @@ std::string typeToSql(const TypeInfo& t) {
 
 int typePrecedence(TypeId id) {
     switch (id) {
-        case TypeId::SqlVariant: return 30;
-        case TypeId::DateTime2: return 28;
-        case TypeId::DateTime: return 27;
-        case TypeId::SmallDateTime: return 26;
-        case TypeId::Date: return 25;
-        case TypeId::Time: return 24;
-        case TypeId::Float: return 23;
-        case TypeId::Real: return 22;
-        case TypeId::Numeric: return 21;
-        case TypeId::Money: return 20;
-        case TypeId::SmallMoney: return 19;
-        case TypeId::BigInt: return 18;
-        case TypeId::Int: return 17;
-        case TypeId::SmallInt: return 16;
-        case TypeId::TinyInt: return 15;
-        case TypeId::Bit: return 14;
-        case TypeId::NText: return 13;
-        case TypeId::Text: return 12;
-        case TypeId::Image: return 11;
-        case TypeId::UniqueIdentifier: return 10;
-        case TypeId::NVarChar: return 9;
-        case TypeId::NChar: return 8;
-        case TypeId::VarChar: return 7;
-        case TypeId::Char: return 6;
-        case TypeId::VarBinary: return 5;
-        case TypeId::Binary: return 4;
-        case TypeId::Null: return 0;
+        case TypeId::SqlVariant:
+            return 30;
+        case TypeId::DateTime2:
+            return 28;
+        case TypeId::DateTime:
+            return 27;
+        case TypeId::SmallDateTime:
+            return 26;
+        case TypeId::Date:
+            return 25;
+        case TypeId::Time:
+            return 24;
+        case TypeId::Float:
+            return 23;
+        case TypeId::Real:
+            return 22;
+        case TypeId::Numeric:
+            return 21;
+        case TypeId::Money:
+            return 20;
+        case TypeId::SmallMoney:
+            return 19;
+        case TypeId::BigInt:
+            return 18;
+        case TypeId::Int:
+            return 17;
+        case TypeId::SmallInt:
+            return 16;
+        case TypeId::TinyInt:
+            return 15;
+        case TypeId::Bit:
+            return 14;
+        case TypeId::NText:
+            return 13;
+        case TypeId::Text:
+            return 12;
+        case TypeId::Image:
+            return 11;
+        case TypeId::UniqueIdentifier:
+            return 10;
+        case TypeId::NVarChar:
+            return 9;
+        case TypeId::NChar:
+            return 8;
+        case TypeId::VarChar:
+            return 7;
+        case TypeId::Char:
+            return 6;
+        case TypeId::VarBinary:
+            return 5;
+        case TypeId::Binary:
+            return 4;
+        case TypeId::Null:
+            return 0;
     }
     return 0;
 }
@@ -276,7 +359,9 @@ bool isStringType(TypeId id) {
            id == TypeId::Text || id == TypeId::NText;
 }
 
-bool isUnicodeType(TypeId id) { return id == TypeId::NChar || id == TypeId::NVarChar || id == TypeId::NText; }
+bool isUnicodeType(TypeId id) {
+    return id == TypeId::NChar || id == TypeId::NVarChar || id == TypeId::NText;
+}
 
 bool isIntegerType(TypeId id) {
     return id == TypeId::Bit || id == TypeId::TinyInt || id == TypeId::SmallInt || id == TypeId::Int ||
@@ -287,36 +372,47 @@ bool isExactNumericType(TypeId id) {
     return isIntegerType(id) || id == TypeId::Numeric || id == TypeId::Money || id == TypeId::SmallMoney;
 }
 
-bool isNumericType(TypeId id) { return isExactNumericType(id) || id == TypeId::Float || id == TypeId::Real; }
+bool isNumericType(TypeId id) {
+    return isExactNumericType(id) || id == TypeId::Float || id == TypeId::Real;
+}
 
 bool isDateTimeType(TypeId id) {
     return id == TypeId::Date || id == TypeId::Time || id == TypeId::DateTime || id == TypeId::DateTime2 ||
            id == TypeId::SmallDateTime;
 }
 
-bool isBinaryType(TypeId id) { return id == TypeId::Binary || id == TypeId::VarBinary || id == TypeId::Image; }
+bool isBinaryType(TypeId id) {
+    return id == TypeId::Binary || id == TypeId::VarBinary || id == TypeId::Image;
+}
 
-bool isLobType(TypeId id) { return id == TypeId::Text || id == TypeId::NText || id == TypeId::Image; }
+bool isLobType(TypeId id) {
+    return id == TypeId::Text || id == TypeId::NText || id == TypeId::Image;
+}
 
 int byteLength(const TypeInfo& t) {
     switch (t.id) {
         case TypeId::Bit:
-        case TypeId::TinyInt: return 1;
-        case TypeId::SmallInt: return 2;
+        case TypeId::TinyInt:
+            return 1;
+        case TypeId::SmallInt:
+            return 2;
         case TypeId::Null:
         case TypeId::Int:
         case TypeId::SmallMoney:
         case TypeId::Real:
-        case TypeId::SmallDateTime: return 4;
+        case TypeId::SmallDateTime:
+            return 4;
         case TypeId::BigInt:
         case TypeId::Money:
         case TypeId::Float:
-        case TypeId::DateTime: return 8;
+        case TypeId::DateTime:
+            return 8;
         case TypeId::Numeric: {
             int p = asNumeric(t).precision;
             return p <= 9 ? 5 : p <= 19 ? 9 : p <= 28 ? 13 : 17;
         }
-        case TypeId::Date: return 3;
+        case TypeId::Date:
+            return 3;
         case TypeId::Time: {
             int p = t.precision == 0 ? 7 : t.precision;
             return p <= 2 ? 3 : p <= 4 ? 4 : 5;
@@ -325,14 +421,19 @@ int byteLength(const TypeInfo& t) {
             int p = t.precision == 0 ? 7 : t.precision;
             return p <= 2 ? 6 : p <= 4 ? 7 : 8;
         }
-        case TypeId::UniqueIdentifier: return 16;
+        case TypeId::UniqueIdentifier:
+            return 16;
         case TypeId::Text:
         case TypeId::NText:
-        case TypeId::Image: return 16;
-        case TypeId::SqlVariant: return 8016;
+        case TypeId::Image:
+            return 16;
+        case TypeId::SqlVariant:
+            return 8016;
         case TypeId::NChar:
-        case TypeId::NVarChar: return t.length == TypeInfo::kMax ? -1 : 2 * t.length;
-        default: return t.length == TypeInfo::kMax ? -1 : t.length;
+        case TypeId::NVarChar:
+            return t.length == TypeInfo::kMax ? -1 : 2 * t.length;
+        default:
+            return t.length == TypeInfo::kMax ? -1 : t.length;
     }
 }
 
@@ -354,7 +455,8 @@ Conversion conversionBetween(TypeId from, TypeId to) {
         if (fromString && toString) {
             return Conversion::Implicit;
         }
-        if ((isBinaryType(from) && isBinaryType(to)) || (from == TypeId::Image && to == TypeId::UniqueIdentifier)) {
+        if ((isBinaryType(from) && isBinaryType(to)) ||
+            (from == TypeId::Image && to == TypeId::UniqueIdentifier)) {
             return Conversion::Implicit;
         }
         if ((fromString && !isLobType(from) && to == TypeId::Image) ||
@@ -406,9 +508,13 @@ Conversion conversionBetween(TypeId from, TypeId to) {
 
 }  // namespace
 
-bool isImplicitlyConvertible(TypeId from, TypeId to) { return conversionBetween(from, to) == Conversion::Implicit; }
+bool isImplicitlyConvertible(TypeId from, TypeId to) {
+    return conversionBetween(from, to) == Conversion::Implicit;
+}
 
-bool isExplicitlyConvertible(TypeId from, TypeId to) { return conversionBetween(from, to) != Conversion::None; }
+bool isExplicitlyConvertible(TypeId from, TypeId to) {
+    return conversionBetween(from, to) != Conversion::None;
+}
 
 TypeInfo comparisonType(const TypeInfo& a, const TypeInfo& b) {
     if (a.id == TypeId::Null) {
@@ -450,7 +556,10 @@ TypeInfo concatResultType(const TypeInfo& a, const TypeInfo& b) {
     }
     auto lengthOf = [](const TypeInfo& t) { return t.length == 0 ? 30 : t.length; };
     if (a.length == TypeInfo::kMax || b.length == TypeInfo::kMax) {
-        return {id == TypeId::NChar ? TypeId::NVarChar : id == TypeId::Char ? TypeId::VarChar : id, TypeInfo::kMax};
+        return {id == TypeId::NChar  ? TypeId::NVarChar
+                : id == TypeId::Char ? TypeId::VarChar
+                                     : id,
+                TypeInfo::kMax};
     }
     int length = (a.id == TypeId::Null ? 0 : lengthOf(a)) + (b.id == TypeId::Null ? 0 : lengthOf(b));
     if (length > maxCharsFor(id)) {
@@ -517,16 +626,22 @@ TypeInfo arithmeticResultType(char op, const TypeInfo& a, const TypeInfo& b) {
         case '+':
         case '-': {
             int s = std::max(s1, s2);
-            return cappedNumeric(std::max(p1 - s1, p2 - s2) + s + 1, s, true);
+            int integral = std::max(p1 - s1, p2 - s2);
+            TypeInfo r = cappedNumeric(integral + s + 1, s, false);
+            if (integral + s + 1 > 38) {  // the integral part keeps its digits, the scale gives way
+                r.scale = std::max(0, std::min(s, 38 - integral));
+            }
+            return r;
         }
-        case '*': return cappedNumeric(p1 + p2 + 1, s1 + s2, true);
+        case '*':
+            return cappedNumeric(p1 + p2 + 1, s1 + s2, true);
         case '/': {
             int s = std::max(6, s1 + p2 + 1);
             return cappedNumeric(p1 - s1 + s2 + s, s, true);
         }
         default: {
             int s = std::max(s1, s2);
-            return cappedNumeric(std::min(p1 - s1, p2 - s2) + s, s, true);
+            return cappedNumeric(std::min(p1 - s1, p2 - s2) + s, s, false);
         }
     }
 }
@@ -543,8 +658,10 @@ TypeInfo unionType(const TypeInfo& a, const TypeInfo& b) {
         if (isLobType(a.id) || isLobType(b.id)) {
             return {unicode ? TypeId::NText : TypeId::Text};
         }
-        bool fixed = (a.id == TypeId::Char || a.id == TypeId::NChar) && (b.id == TypeId::Char || b.id == TypeId::NChar);
-        TypeId id = unicode ? (fixed ? TypeId::NChar : TypeId::NVarChar) : (fixed ? TypeId::Char : TypeId::VarChar);
+        bool fixed = (a.id == TypeId::Char || a.id == TypeId::NChar) &&
+                     (b.id == TypeId::Char || b.id == TypeId::NChar);
+        TypeId id =
+            unicode ? (fixed ? TypeId::NChar : TypeId::NVarChar) : (fixed ? TypeId::Char : TypeId::VarChar);
         bool max = a.length == TypeInfo::kMax || b.length == TypeInfo::kMax;
         return {id, max ? TypeInfo::kMax : std::max(a.length, b.length)};
     }
@@ -554,7 +671,8 @@ TypeInfo unionType(const TypeInfo& a, const TypeInfo& b) {
         }
         bool fixed = a.id == TypeId::Binary && b.id == TypeId::Binary;
         bool max = a.length == TypeInfo::kMax || b.length == TypeInfo::kMax;
-        return {fixed ? TypeId::Binary : TypeId::VarBinary, max ? TypeInfo::kMax : std::max(a.length, b.length)};
+        return {fixed ? TypeId::Binary : TypeId::VarBinary,
+                max ? TypeInfo::kMax : std::max(a.length, b.length)};
     }
     TypeInfo hi = higher(a, b);
     const TypeInfo& lo = (hi == a) ? b : a;
@@ -600,8 +718,8 @@ TypeInfo numericLiteralType(std::string_view literal) {
 }
 
 std::string encodeType(const TypeInfo& t) {
-    return std::to_string(static_cast<int>(t.id)) + ":" + std::to_string(t.length) + ":" + std::to_string(t.precision) +
-           ":" + std::to_string(t.scale);
+    return std::to_string(static_cast<int>(t.id)) + ":" + std::to_string(t.length) + ":" +
+           std::to_string(t.precision) + ":" + std::to_string(t.scale);
 }
 
 TypeInfo decodeType(std::string_view code) {

@@ -38,10 +38,10 @@ std::string typeToSql(const TypeInfo& t);
 // SQL Server data type precedence: a higher number wins an implicit conversion.
 int typePrecedence(TypeId id);
 
-bool isStringType(TypeId id);   // char, varchar, nchar, nvarchar, text, ntext
-bool isUnicodeType(TypeId id);  // nchar, nvarchar, ntext
-bool isNumericType(TypeId id);  // bit, integers, numeric, money, float, real
-bool isIntegerType(TypeId id);  // bit, tinyint, smallint, int, bigint
+bool isStringType(TypeId id);        // char, varchar, nchar, nvarchar, text, ntext
+bool isUnicodeType(TypeId id);       // nchar, nvarchar, ntext
+bool isNumericType(TypeId id);       // bit, integers, numeric, money, float, real
+bool isIntegerType(TypeId id);       // bit, tinyint, smallint, int, bigint
 bool isExactNumericType(TypeId id);  // integers, numeric, money, smallmoney
 bool isDateTimeType(TypeId id);      // date, time, datetime, datetime2, smalldatetime
 bool isBinaryType(TypeId id);        // binary, varbinary, image

@@ -1,0 +1,253 @@
+// Date builtins: GETDATE and friends, DATEADD, DATEDIFF, DATEPART, DATENAME, YEAR, MONTH, DAY,
+// DATEFROMPARTS, DATETIMEFROMPARTS, EOMONTH, ISDATE.
+#include <limits>
+
+#include "types/BuiltinSupport.h"
+#include "types/DateTime.h"
+#include "types/SqlErrors.h"
+
+namespace tsql::builtin {
+
+namespace {
+
+constexpr TypeInfo kDateTime{TypeId::DateTime};
+constexpr TypeInfo kDateTime2{TypeId::DateTime2, 0, 7, 0};
+constexpr TypeInfo kDate{TypeId::Date};
+
+// A date argument: date/time values as they are, numbers as days since 1900-01-01 (as DATETIME),
+// text parsed as a date literal.
+DateTimeValue dateArg(const Value& v) {
+    TypeInfo t = staticTypeOf(v);
+    if (isDateTimeType(t.id)) {
+        return *dateTimeOf(v);
+    }
+    if (isStringType(t.id)) {
+        return parseDateTimeFor(v.asText(), TypeId::DateTime2);
+    }
+    return *dateTimeOf(convertValue(v, kDateTime));
+}
+
+DatePart partArg(const Value& v) {
+    return datePartOrThrow(textArg(v), "datepart");
+}
+
+Value clockValue(std::chrono::system_clock::time_point t, TypeInfo type) {
+    return makeDateTimeValue(fromClock(t), type);
+}
+
+Value getdateEval(Args, const FunctionContext& ctx) {
+    return clockValue(ctx.now, kDateTime);
+}
+Value getutcdateEval(Args, const FunctionContext& ctx) {
+    return clockValue(ctx.utcNow, kDateTime);
+}
+Value sysdatetimeEval(Args, const FunctionContext& ctx) {
+    return clockValue(ctx.now, kDateTime2);
+}
+Value sysutcdatetimeEval(Args, const FunctionContext& ctx) {
+    return clockValue(ctx.utcNow, kDateTime2);
+}
+
+TypeInfo datetimeType(ArgTypes) {
+    return kDateTime;
+}
+TypeInfo datetime2Type(ArgTypes) {
+    return kDateTime2;
+}
+TypeInfo dateType(ArgTypes) {
+    return kDate;
+}
+TypeInfo bigintType(ArgTypes) {
+    return {TypeId::BigInt};
+}
+TypeInfo datenameType(ArgTypes) {
+    return {TypeId::NVarChar, 30};
+}
+
+TypeInfo dateaddType(ArgTypes t) {
+    if (isDateTimeType(t[2].id)) {
+        return t[2];
+    }
+    return kDateTime;
+}
+
+Value dateaddEval(Args a, const FunctionContext&) {
+    DatePart part = partArg(a[0]);
+    if (a[1].isNull() || a[2].isNull()) {
+        return Value::null();
+    }
+    TypeInfo type = dateaddType(std::vector<TypeInfo>{{}, {}, staticTypeOf(a[2])});
+    std::int64_t number = intArg(a[1]);
+    if (number > std::numeric_limits<std::int32_t>::max() ||
+        number < std::numeric_limits<std::int32_t>::min()) {
+        throwOverflowConverting("expression", TypeId::Int);
+    }
+    DateTimeValue r = dateAdd(part, number, dateArg(a[2]), type.id);
+    return makeDateTimeValue(r, type);
+}
+
+Value datediffEval(Args a, const FunctionContext&) {
+    DatePart part = partArg(a[0]);
+    if (a[1].isNull() || a[2].isNull()) {
+        return Value::null();
+    }
+    return Value::integer(dateDiff(part, dateArg(a[1]), dateArg(a[2])));
+}
+
+Value datediffBigEval(Args a, const FunctionContext&) {
+    DatePart part = partArg(a[0]);
+    if (a[1].isNull() || a[2].isNull()) {
+        return Value::null();
+    }
+    try {
+        return Value::integer(dateDiff(part, dateArg(a[1]), dateArg(a[2])), TypeId::BigInt);
+    } catch (const SqlError& e) {
+        if (e.number() != 535) {
+            throw;
+        }
+        // beyond an int: count again without the int limit
+        DateTimeValue x = dateArg(a[1]);
+        DateTimeValue y = dateArg(a[2]);
+        __int128 ticks =
+            (static_cast<__int128>(y.days) - x.days) * DateTimeValue::kTicksPerDay + (y.ticks - x.ticks);
+        __int128 perUnit = part == DatePart::Nanosecond ? 1 : part == DatePart::Microsecond ? 10 : 10'000;
+        __int128 r = part == DatePart::Nanosecond ? ticks * 100 : ticks / perUnit;
+        return Value::integer(static_cast<std::int64_t>(r), TypeId::BigInt);
+    }
+}
+
+Value datepartEval(Args a, const FunctionContext&) {
+    DatePart part = partArg(a[0]);
+    if (a[1].isNull()) {
+        return Value::null();
+    }
+    return Value::integer(datePart(part, dateArg(a[1])));
+}
+
+Value datenameEval(Args a, const FunctionContext&) {
+    DatePart part = partArg(a[0]);
+    if (a[1].isNull()) {
+        return Value::null();
+    }
+    return Value::text(dateName(part, dateArg(a[1])));
+}
+
+Value partOf(const Value& v, DatePart part) {
+    if (v.isNull()) {
+        return Value::null();
+    }
+    return Value::integer(datePart(part, dateArg(v)));
+}
+
+Value yearEval(Args a, const FunctionContext&) {
+    return partOf(a[0], DatePart::Year);
+}
+Value monthEval(Args a, const FunctionContext&) {
+    return partOf(a[0], DatePart::Month);
+}
+Value dayEval(Args a, const FunctionContext&) {
+    return partOf(a[0], DatePart::Day);
+}
+
+[[noreturn]] void throwBadParts(const char* type) {
+    throwSqlError(289, std::string("Cannot construct data type ") + type +
+                           ", some of the arguments have values which are not valid.");
+}
+
+Value datefrompartsEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    std::int64_t y = intArg(a[0]), m = intArg(a[1]), d = intArg(a[2]);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 ||
+        !isValidDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d))) {
+        throwBadParts("date");
+    }
+    return makeDateTimeValue(
+        {daysFromCivil(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)), 0}, kDate);
+}
+
+Value datetimefrompartsEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    std::int64_t p[7];
+    for (int i = 0; i < 7; ++i) {
+        p[i] = intArg(a[static_cast<std::size_t>(i)]);
+    }
+    bool small = p[0] < 1753 || p[0] > 9999 || p[6] < 0 || p[6] > 999;
+    std::optional<DateTimeValue> v;
+    if (!small) {
+        v = dateTimeFromParts(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                              static_cast<int>(p[3]), static_cast<int>(p[4]), static_cast<int>(p[5]),
+                              p[6] * 10'000);
+    }
+    if (!v) {
+        throwBadParts("datetime");
+    }
+    return makeDateTimeValue(*v, kDateTime);
+}
+
+Value eomonthEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    DateTimeValue v = dateArg(a[0]);
+    if (a.size() > 1) {
+        v = dateAdd(DatePart::Month, intArg(a[1]), v, TypeId::Date);
+    }
+    CivilDate c = civilFromDays(v.days);
+    int last = 31;
+    while (!isValidDate(c.year, c.month, last)) {
+        --last;
+    }
+    return makeDateTimeValue({daysFromCivil(c.year, c.month, last), 0}, kDate);
+}
+
+Value isdateEval(Args a, const FunctionContext&) {
+    const Value& v = a[0];
+    if (v.isNull()) {
+        return Value::integer(0);
+    }
+    TypeInfo t = staticTypeOf(v);
+    if (isDateTimeType(t.id)) {
+        return Value::integer(1);
+    }
+    if (!isStringType(t.id)) {
+        return Value::integer(0);
+    }
+    try {
+        parseDateTimeFor(v.asText(), TypeId::DateTime);
+        return Value::integer(1);
+    } catch (const SqlError&) {
+        return Value::integer(0);
+    }
+}
+
+constexpr BuiltinFunction kDateFunctions[] = {
+    {"GETDATE", 0, 0, datetimeType, typed<getdateEval, datetimeType>},
+    {"CURRENT_TIMESTAMP", 0, 0, datetimeType, typed<getdateEval, datetimeType>},
+    {"GETUTCDATE", 0, 0, datetimeType, typed<getutcdateEval, datetimeType>},
+    {"SYSDATETIME", 0, 0, datetime2Type, typed<sysdatetimeEval, datetime2Type>},
+    {"SYSUTCDATETIME", 0, 0, datetime2Type, typed<sysutcdatetimeEval, datetime2Type>},
+    {"DATEADD", 3, 3, dateaddType, typed<dateaddEval, dateaddType>, true},
+    {"DATEDIFF", 3, 3, intResult, typed<datediffEval, intResult>, true},
+    {"DATEDIFF_BIG", 3, 3, bigintType, typed<datediffBigEval, bigintType>, true},
+    {"DATEPART", 2, 2, intResult, typed<datepartEval, intResult>, true},
+    {"DATENAME", 2, 2, datenameType, typed<datenameEval, datenameType>, true},
+    {"YEAR", 1, 1, intResult, typed<yearEval, intResult>},
+    {"MONTH", 1, 1, intResult, typed<monthEval, intResult>},
+    {"DAY", 1, 1, intResult, typed<dayEval, intResult>},
+    {"DATEFROMPARTS", 3, 3, dateType, typed<datefrompartsEval, dateType>},
+    {"DATETIMEFROMPARTS", 7, 7, datetimeType, typed<datetimefrompartsEval, datetimeType>},
+    {"EOMONTH", 1, 2, dateType, typed<eomonthEval, dateType>},
+    {"ISDATE", 1, 1, intResult, typed<isdateEval, intResult>},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> dateFunctions() {
+    return kDateFunctions;
+}
+
+}  // namespace tsql::builtin

@@ -1,0 +1,249 @@
+// Math builtins: ABS, CEILING, FLOOR, ROUND, POWER, SQRT, SQUARE, SIGN, EXP, LOG, LOG10, PI.
+#include <cmath>
+#include <limits>
+
+#include "types/BuiltinSupport.h"
+#include "types/NumberText.h"
+#include "types/Operators.h"
+#include "types/SqlErrors.h"
+
+namespace tsql::builtin {
+
+namespace {
+
+[[noreturn]] void throwInvalidFloat() {
+    throwSqlError(3623, "An invalid floating point operation occurred.");
+}
+
+// Integers smaller than int widen to int, as the math functions return them.
+TypeInfo widenedType(ArgTypes t) {
+    TypeInfo r = t[0];
+    if (r.id == TypeId::Bit || r.id == TypeId::TinyInt || r.id == TypeId::SmallInt || r.id == TypeId::Null) {
+        return {TypeId::Int};
+    }
+    if (isStringType(r.id)) {
+        return {TypeId::Float};
+    }
+    return r;
+}
+
+TypeInfo wholeType(ArgTypes t) {
+    TypeInfo r = widenedType(t);
+    if (r.id == TypeId::Numeric) {
+        return {TypeId::Numeric, 0, std::min(38, std::max(1, r.precision - r.scale + 1)), 0};
+    }
+    return r;
+}
+
+// The result in `type`, overflow checked as SQL Server does (8115).
+Value numberIn(double v, const TypeInfo& type) {
+    if (!std::isfinite(v)) {
+        throwOverflowConverting("expression", type.id);
+    }
+    if (isIntegerType(type.id)) {
+        if (std::fabs(v) >= 9.2233720368547758e18 ||
+            (type.id == TypeId::Int && (v > std::numeric_limits<std::int32_t>::max() ||
+                                        v < std::numeric_limits<std::int32_t>::min()))) {
+            throwOverflowConverting("expression", type.id);
+        }
+        return Value(type, static_cast<std::int64_t>(v));
+    }
+    if (type.id == TypeId::Numeric && std::fabs(v) >= std::pow(10.0, type.precision - type.scale)) {
+        throwOverflowConverting("expression", TypeId::Numeric);
+    }
+    return Value(type, v);
+}
+
+Value absEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    TypeInfo t = widenedType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    if (a[0].isInteger()) {
+        std::int64_t n = a[0].asInteger();
+        if (n == std::numeric_limits<std::int64_t>::min()) {
+            throwOverflowConverting("expression", t.id);
+        }
+        return numberIn(static_cast<double>(n < 0 ? -n : n), t);
+    }
+    return numberIn(std::fabs(floatArg(a[0])), t);
+}
+
+Value ceilingEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    return numberIn(std::ceil(floatArg(a[0])), wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])}));
+}
+
+Value floorEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    return numberIn(std::floor(floatArg(a[0])), wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])}));
+}
+
+TypeInfo roundType(ArgTypes t) {
+    TypeInfo r = widenedType(t);
+    if (r.id == TypeId::SmallMoney) {
+        return {TypeId::Money};
+    }
+    if (r.id == TypeId::Real) {
+        return {TypeId::Float};
+    }
+    return r;
+}
+
+Value roundEval(Args a, const FunctionContext&) {
+    if (a[0].isNull() || a[1].isNull()) {
+        return Value::null();
+    }
+    TypeInfo t = roundType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    std::int64_t length = intArg(a[1]);
+    bool truncate = a.size() > 2 && !a[2].isNull() && intArg(a[2]) != 0;
+    int digits = static_cast<int>(std::clamp<std::int64_t>(length, -40, 40));
+    if (a[0].isInteger()) {
+        std::int64_t n = a[0].asInteger();
+        if (digits >= 0) {
+            return numberIn(static_cast<double>(n), t);
+        }
+        __int128 unit = 1;
+        for (int i = 0; i < -digits && unit < static_cast<__int128>(1) << 70; ++i) {
+            unit *= 10;
+        }
+        __int128 q = n / unit;
+        __int128 rest = n % unit;
+        if (!truncate && (rest * 2 >= unit || rest * 2 <= -unit)) {
+            q += n < 0 ? -1 : 1;
+        }
+        return numberIn(static_cast<double>(q * unit), t);
+    }
+    double v = floatArg(a[0]);
+    double r = truncate ? truncateToScale(v, digits) : roundHalfAway(v, digits);
+    return numberIn(r, t);
+}
+
+Value signEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    TypeInfo t = widenedType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    return numberIn(v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0, t);
+}
+
+TypeInfo powerType(ArgTypes t) {
+    TypeInfo r = widenedType(t);
+    if (r.id == TypeId::Numeric) {
+        return {TypeId::Numeric, 0, 38, r.scale};
+    }
+    if (r.id == TypeId::Real || r.id == TypeId::SmallMoney) {
+        return {r.id == TypeId::Real ? TypeId::Float : TypeId::Money};
+    }
+    return r;
+}
+
+Value powerEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    TypeInfo t = powerType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    double base = floatArg(a[0]);
+    double exponent = floatArg(a[1]);
+    double r = std::pow(base, exponent);
+    if (std::isnan(r)) {
+        throwInvalidFloat();
+    }
+    if (isIntegerType(t.id)) {
+        r = std::trunc(r);
+    } else if (t.id == TypeId::Numeric) {
+        r = roundHalfAway(r, t.scale);
+    }
+    return numberIn(r, t);
+}
+
+Value sqrtEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    if (v < 0) {
+        throwInvalidFloat();
+    }
+    return Value::floating(std::sqrt(v));
+}
+
+Value squareEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    return Value::floating(v * v);
+}
+
+Value expEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double r = std::exp(floatArg(a[0]));
+    if (!std::isfinite(r)) {
+        throwOverflowConverting("expression", TypeId::Float);
+    }
+    return Value::floating(r);
+}
+
+Value logEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    if (v <= 0) {
+        throwInvalidFloat();
+    }
+    if (a.size() > 1) {
+        double base = floatArg(a[1]);
+        if (base <= 0 || base == 1) {
+            throwInvalidFloat();
+        }
+        return Value::floating(std::log(v) / std::log(base));
+    }
+    return Value::floating(std::log(v));
+}
+
+Value log10Eval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    if (v <= 0) {
+        throwInvalidFloat();
+    }
+    return Value::floating(std::log10(v));
+}
+
+Value piEval(Args, const FunctionContext&) {
+    return Value::floating(3.14159265358979323846);
+}
+
+constexpr BuiltinFunction kMath[] = {
+    {"ABS", 1, 1, widenedType, typed<absEval, widenedType>},
+    {"CEILING", 1, 1, wholeType, typed<ceilingEval, wholeType>},
+    {"FLOOR", 1, 1, wholeType, typed<floorEval, wholeType>},
+    {"ROUND", 2, 3, roundType, typed<roundEval, roundType>},
+    {"SIGN", 1, 1, widenedType, typed<signEval, widenedType>},
+    {"POWER", 2, 2, powerType, typed<powerEval, powerType>},
+    {"SQRT", 1, 1, floatResult, typed<sqrtEval, floatResult>},
+    {"SQUARE", 1, 1, floatResult, typed<squareEval, floatResult>},
+    {"EXP", 1, 1, floatResult, typed<expEval, floatResult>},
+    {"LOG", 1, 2, floatResult, typed<logEval, floatResult>},
+    {"LOG10", 1, 1, floatResult, typed<log10Eval, floatResult>},
+    {"PI", 0, 0, floatResult, typed<piEval, floatResult>},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> mathFunctions() {
+    return kMath;
+}
+
+}  // namespace tsql::builtin

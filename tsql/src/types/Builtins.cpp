@@ -1,0 +1,259 @@
+#include "types/Builtins.h"
+
+#include <random>
+
+#include "types/BuiltinSupport.h"
+#include "types/Collation.h"
+#include "types/Hash.h"
+#include "types/NumberText.h"
+#include "types/Operators.h"
+#include "types/SqlErrors.h"
+
+namespace tsql {
+
+namespace builtin {
+
+bool anyNull(Args args) {
+    for (const Value& a : args) {
+        if (a.isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string textArg(const Value& v) {
+    TypeInfo t = staticTypeOf(v);
+    if (isStringType(t.id)) {
+        return v.asText();
+    }
+    return implicitConvert(v, {TypeId::NVarChar, TypeInfo::kMax}).asText();
+}
+
+std::int64_t intArg(const Value& v) {
+    if (v.isInteger()) {
+        return v.asInteger();
+    }
+    return implicitConvert(v, {TypeId::BigInt}).asInteger();
+}
+
+double floatArg(const Value& v) {
+    if (v.isInteger() || v.isDouble()) {
+        return numericOf(v);
+    }
+    return implicitConvert(v, {TypeId::Float}).asDouble();
+}
+
+TypeInfo stringOf(ArgTypes t, int length) {
+    bool unicode = false;
+    for (const TypeInfo& a : t) {
+        unicode = unicode || isUnicodeType(a.id);
+    }
+    return {unicode ? TypeId::NVarChar : TypeId::VarChar, length};
+}
+
+namespace {
+
+// ---- NULL handling -------------------------------------------------------------------------------
+
+TypeInfo isnullType(ArgTypes t) {
+    return t[0].id == TypeId::Null ? t[1] : t[0];
+}
+
+Value isnullEval(Args a, const FunctionContext&) {
+    TypeInfo type = staticTypeOf(a[0]);
+    if (!a[0].isNull()) {
+        return a[0];
+    }
+    if (type.id == TypeId::Null) {
+        return a[1];
+    }
+    return assignToVariable(a[1], type);  // typed by the first argument: a longer value is cut
+}
+
+TypeInfo coalesceType(ArgTypes t) {
+    TypeInfo r = t[0];
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        r = unionType(r, t[i]);
+    }
+    return r;
+}
+
+Value coalesceEval(Args a, const FunctionContext&) {
+    std::vector<TypeInfo> types;
+    for (const Value& v : a) {
+        types.push_back(staticTypeOf(v));
+    }
+    TypeInfo t = coalesceType(types);
+    for (const Value& v : a) {
+        if (!v.isNull()) {
+            return implicitConvert(v, t);
+        }
+    }
+    return Value::null(t);
+}
+
+Value nullifEval(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return a[0];
+    }
+    if (!a[1].isNull() && compareValues(a[0], a[1]) == 0) {
+        return Value::null(staticTypeOf(a[0]));
+    }
+    return a[0];
+}
+
+// ---- ISNUMERIC, NEWID, HASHBYTES, context ---------------------------------------------------------
+
+bool isNumericText(std::string_view s) {
+    std::string_view t = s;
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n')) {
+        t.remove_prefix(1);
+    }
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) {
+        t.remove_suffix(1);
+    }
+    if (t.empty()) {
+        return false;
+    }
+    bool overflow = false;
+    if (parseIntegerText(t, overflow) || overflow || parseMoneyText(t) || parseFloatText(t)) {
+        return true;
+    }
+    std::string exponentD(t);  // 1d5 is read as a float too
+    for (char& c : exponentD) {
+        if (c == 'd' || c == 'D') {
+            c = 'e';
+        }
+    }
+    return parseFloatText(exponentD).has_value();
+}
+
+Value isnumericEval(Args a, const FunctionContext&) {
+    const Value& v = a[0];
+    if (v.isNull()) {
+        return Value::integer(0);
+    }
+    TypeInfo t = staticTypeOf(v);
+    if (isNumericType(t.id)) {
+        return Value::integer(1);
+    }
+    if (!isStringType(t.id)) {
+        return Value::integer(0);
+    }
+    return Value::integer(isNumericText(v.asText()) ? 1 : 0);
+}
+
+Value newidEval(Args, const FunctionContext& ctx) {
+    unsigned char bytes[16];
+    if (ctx.random) {
+        ctx.random(bytes);
+    } else {
+        std::random_device rd;
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(rd());
+        }
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            s += '-';
+        }
+        s += kHex[bytes[i] >> 4];
+        s += kHex[bytes[i] & 15];
+    }
+    return Value({TypeId::UniqueIdentifier}, s);
+}
+
+Value hashbytesEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    std::string algorithm = upperText(textArg(a[0]));
+    TypeInfo t = staticTypeOf(a[1]);
+    Blob input;
+    if (isStringType(t.id)) {
+        std::string bytes = isUnicodeType(t.id) ? utf8ToUtf16le(a[1].asText()) : a[1].asText();
+        input.assign(bytes.begin(), bytes.end());
+    } else {
+        input = convertValue(a[1], {TypeId::VarBinary, TypeInfo::kMax}).asBlob();
+    }
+    if (algorithm == "MD5") {
+        return Value::binary(md5(input));
+    }
+    if (algorithm == "SHA1" || algorithm == "SHA") {
+        return Value::binary(sha1(input));
+    }
+    if (algorithm == "SHA2_256") {
+        return Value::binary(sha256(input));
+    }
+    return Value::null();
+}
+
+TypeInfo hashbytesType(ArgTypes) {
+    return {TypeId::VarBinary, 8000};
+}
+TypeInfo guidType(ArgTypes) {
+    return {TypeId::UniqueIdentifier};
+}
+TypeInfo nameType(ArgTypes) {
+    return {TypeId::NVarChar, 128};
+}
+
+Value dbNameEval(Args, const FunctionContext& ctx) {
+    return Value::text(ctx.databaseName);
+}
+Value loginNameEval(Args, const FunctionContext& ctx) {
+    return Value::text(ctx.loginName);
+}
+Value hostNameEval(Args, const FunctionContext& ctx) {
+    return Value::text(ctx.hostName);
+}
+Value userNameEval(Args, const FunctionContext&) {
+    return Value::text("dbo");
+}
+Value appNameEval(Args, const FunctionContext&) {
+    return Value::text("tsql");
+}
+
+constexpr BuiltinFunction kOther[] = {
+    {"ISNULL", 2, 2, isnullType, typed<isnullEval, isnullType>},
+    {"COALESCE", 1, 255, coalesceType, typed<coalesceEval, coalesceType>},
+    {"NULLIF", 2, 2, firstArgType, typed<nullifEval, firstArgType>},
+    {"ISNUMERIC", 1, 1, intResult, typed<isnumericEval, intResult>},
+    {"NEWID", 0, 0, guidType, typed<newidEval, guidType>},
+    {"HASHBYTES", 2, 2, hashbytesType, typed<hashbytesEval, hashbytesType>},
+    {"DB_NAME", 0, 1, nameType, typed<dbNameEval, nameType>},
+    {"SUSER_SNAME", 0, 1, nameType, typed<loginNameEval, nameType>},
+    {"SUSER_NAME", 0, 1, nameType, typed<loginNameEval, nameType>},
+    {"ORIGINAL_LOGIN", 0, 0, nameType, typed<loginNameEval, nameType>},
+    {"HOST_NAME", 0, 0, nameType, typed<hostNameEval, nameType>},
+    {"USER_NAME", 0, 1, nameType, typed<userNameEval, nameType>},
+    {"APP_NAME", 0, 0, nameType, typed<appNameEval, nameType>},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> otherFunctions() {
+    return kOther;
+}
+
+}  // namespace builtin
+
+const BuiltinFunction* findBuiltin(std::string_view name) {
+    std::string wanted = upperText(name);
+    for (auto table : {builtin::stringFunctions(), builtin::mathFunctions(), builtin::dateFunctions(),
+                       builtin::otherFunctions()}) {
+        for (const BuiltinFunction& f : table) {
+            if (f.name == wanted) {
+                return &f;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace tsql
