@@ -39,7 +39,12 @@ int CisloPrehledu(const std::string& text) {
 }  // namespace
 
 TSpusteniExtAkce::TSpusteniExtAkce(const TQuintor& quintor, std::string systemoveJmeno)
-    : FQuintor(quintor), FSystemoveJmeno(std::move(systemoveJmeno)) {}
+    : TSpusteniExtAkce(quintor, std::move(systemoveJmeno), BrowsePluginu(), ExtAkcePluginu()) {}
+
+TSpusteniExtAkce::TSpusteniExtAkce(const TQuintor& quintor, std::string systemoveJmeno,
+                                   std::span<const TplgVychoziNastaveniBrowse> browse,
+                                   std::span<const TplgExtAkceDef> extAkce)
+    : FQuintor(quintor), FSystemoveJmeno(std::move(systemoveJmeno)), FBrowse(browse), FExtAkce(extAkce) {}
 
 std::string TSpusteniExtAkce::NazevProcedury(const std::string& systemoveJmeno, const std::string& guid) {
     std::string bezZnaku;
@@ -49,11 +54,10 @@ std::string TSpusteniExtAkce::NazevProcedury(const std::string& systemoveJmeno, 
     return "dbo.epx_" + systemoveJmeno + "_" + bezZnaku;
 }
 
-int TSpusteniExtAkce::IndexBrowsePodleView(const std::string& jmenoView) {
+int TSpusteniExtAkce::IndexBrowsePodleView(const std::string& jmenoView) const {
     const std::string hledane = Orizni(jmenoView);
-    const auto browse = BrowsePluginu();
-    for (size_t i = 1; i < browse.size(); ++i)
-        if (StejneBezOhleduNaVelikost(Orizni(browse[i].JmenoView), hledane))
+    for (size_t i = 1; i < FBrowse.size(); ++i)
+        if (StejneBezOhleduNaVelikost(Orizni(FBrowse[i].JmenoView), hledane))
             return static_cast<int>(i);
     return 0;
 }
@@ -106,7 +110,7 @@ void TSpusteniExtAkce::Spust(int idExtAkce) {
 }
 
 void TSpusteniExtAkce::SpustVKontejneruBrowse(int index, const std::string& guid) const {
-    const TplgVychoziNastaveniBrowse& browse = BrowsePluginu()[static_cast<size_t>(index)];
+    const TplgVychoziNastaveniBrowse& browse = FBrowse[static_cast<size_t>(index)];
     auto kontejner = TplgAkcePrehledu::Vytvor(browse.DMAkceClass, FQuintor,
                                               TplgNastaveniKontejneru::zBrowse(TplgBrowse(index), browse));
     if (!kontejner)
@@ -116,7 +120,7 @@ void TSpusteniExtAkce::SpustVKontejneruBrowse(int index, const std::string& guid
 }
 
 void TSpusteniExtAkce::SpustVKontejneruHostitele(int cisloPrehledu, const std::string& guid) const {
-    const auto ext = ExtAkcePluginu();
+    const auto ext = FExtAkce;
     for (size_t i = 1; i < ext.size(); ++i) {
         if (ext[i].BrowseID != cisloPrehledu)
             continue;

@@ -1,0 +1,94 @@
+#include "ShellFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "com/ClassRegistry.h"
+#include "core/HostDatabase.h"
+#include "core/HostError.h"
+#include "core/HostServices.h"
+
+const std::string& ShellFixture::schemaTemplate() {
+    static QTemporaryDir templateDir;
+    static const std::string path = [] {
+        std::string file = templateDir.filePath(QStringLiteral("schema.db")).toStdString();
+        tsql::Session session(file);
+        host::HostDatabase::createSchema(session);
+        return file;
+    }();
+    return path;
+}
+
+void ShellFixture::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    const std::string db = dir_.filePath(QStringLiteral("host.db")).toStdString();
+    std::filesystem::copy_file(schemaTemplate(), db);
+    session_ = std::make_unique<tsql::Session>(db);
+    // The library registers itself in the registry file the variable names.
+    const std::string registry = dir_.filePath(QStringLiteral("classes.reg")).toStdString();
+    setenv(com::ClassRegistry::kPathVariable, registry.c_str(), 1);
+    host::HostSettings settings;
+    settings.reportDirectory = dir_.filePath(QStringLiteral("sestavy")).toStdString();
+    host_ = std::make_unique<host::Host>(*session_, settings);
+    windows_ = std::make_unique<host::HostWindows>(*host_);
+    plugin_ = &host_->loadPlugin(TAKTORA_PLUGIN_PATH);
+}
+
+void ShellFixture::TearDown() {
+    windows_.reset();
+    host_.reset();
+    session_.reset();
+    unsetenv(com::ClassRegistry::kPathVariable);
+}
+
+std::string ShellFixture::run(int browseNumber, const std::string& browseName, int actionNumber) {
+    host::CallContext context;
+    context.browseNumber = browseNumber;
+    context.browseName = browseName;
+    context.actionNumber = actionNumber;
+    try {
+        host_->run(*plugin_, context);
+        return {};
+    } catch (const host::HostError& e) {
+        return e.what();
+    }
+}
+
+TQuintor ShellFixture::services(int browseNumber, const std::string& browseName, int actionNumber) {
+    host::CallContext context;
+    context.browseNumber = browseNumber;
+    context.browseName = browseName;
+    context.actionNumber = actionNumber;
+    auto services = com::ComPtr<IQuintor>::attach(new host::HostServices(*host_, context));
+    return TQuintor(services.get());
+}
+
+void ShellFixture::exec(const std::string& batch) {
+    try {
+        services().RunSqlBatch(batch);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\nin: " << batch;
+    }
+}
+
+std::string ShellFixture::value(const std::string& sql) {
+    TQuQuery query = services().OpenSqlQuery(sql);
+    return query.Eof() ? std::string() : query.FieldValue(0).toString();
+}
+
+std::string ShellFixture::fingerprint() {
+    std::string result;
+    for (const char* table :
+         {"TabPluginInfo", "TabObecnyPrehled", "TabExtKom", "TabUzivAtr", "TabObecnaVazba", "TabSoudky"})
+        result += std::string(table) + "=" + value(std::string("SELECT COUNT(*) FROM ") + table) + " ";
+    result += "objects=" + value("SELECT COUNT(*) FROM sys.objects");
+    return result;
+}
+
+void ShellFixture::markInstalled(const std::string& version, int changesApplied) {
+    exec(
+        "INSERT INTO TabPluginInfo(NazevSys, NazevVerejny, VerzePluginu, ZmenyOK) "
+        "VALUES(N'PlugMervanTaktora', "
+        "N'Taktora', N'" +
+        version + "', " + std::to_string(changesApplied) + ")");
+}
