@@ -1,5 +1,7 @@
 #include "kit/TplgAplikace.h"
 
+#include <QGuiApplication>
+
 #include "plugin/shell/QuintorApi.h"
 
 namespace {
@@ -33,6 +35,9 @@ QFont FontHostitele(const std::string& jmeno, int vyska) {
 }  // namespace
 
 void TplgAplikace::PrevezmiVzhled(const TQuintor& quintor) {
+    // Fonts and icons exist only in a process with windows (a host may run without them).
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     Vzhled& v = vzhled();
     const intptr_t okno = quintor.MainWindowHandle();
     if (okno != v.handleOkna) {
