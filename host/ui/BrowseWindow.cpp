@@ -88,7 +88,7 @@ BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filt
     layout->addLayout(bottom);
 
     buildActions();
-    refresh(-1);
+    load();
 }
 
 void BrowseWindow::buildActions() {
@@ -121,20 +121,22 @@ int BrowseWindow::sourceRow(int proxyRow) const {
     return proxy_->mapToSource(proxy_->index(proxyRow, 0)).row();
 }
 
-void BrowseWindow::refresh(int32_t /*what*/) {
+void BrowseWindow::load() {
     std::optional<int64_t> keep = currentRowId();
-    try {
-        model_->setRows(
-            SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
-    } catch (const std::exception& e) {
-        model_->setRows({});
-        host_.ui().showError(e.what());
-        return;
-    }
+    model_->setRows(SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
     if (!keep || !selectRowId(*keep)) {
         if (proxy_->rowCount() > 0) {
             grid_->setCurrentIndex(proxy_->index(0, 0));
         }
+    }
+}
+
+void BrowseWindow::refresh(int32_t /*what*/) {
+    try {
+        load();
+    } catch (const std::exception& e) {
+        model_->setRows({});
+        host_.ui().showError(e.what());
     }
 }
 

@@ -26,6 +26,7 @@ class Host;
 
 class BrowseWindow : public QDialog {
   public:
+    // Throws HostError with the server's text when the browse's rows cannot be read.
     BrowseWindow(Host& host, BrowseDefinition browse, std::string filter, QWidget* parent = nullptr);
 
     const BrowseDefinition& browse() const { return browse_; }
@@ -46,6 +47,7 @@ class BrowseWindow : public QDialog {
 
   private:
     void buildActions();
+    void load();
     void runAction(const BrowseAction& action);
     int sourceRow(int proxyRow) const;
 

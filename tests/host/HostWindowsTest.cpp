@@ -68,6 +68,9 @@ TEST_F(HostWindowsTest, BrowseOpensNonModallyWithItsFilter) {
     window->close();
 
     EXPECT_FALSE(failureText(quintor->OpenBrowse(4711, "")).empty());
+    // A filter the server refuses fails the call with the server's text.
+    std::string refused = failureText(quintor->OpenBrowse(11022, "TabCPraco.Neexistuje=1"));
+    EXPECT_NE(refused.find("Neexistuje"), std::string::npos) << refused;
 }
 
 TEST_F(HostWindowsTest, BrowseOpenedFromAModalWindowIsModalAndReturnsWhenClosed) {
