@@ -75,7 +75,8 @@ TypeInfo unionType(const TypeInfo& a, const TypeInfo& b);
 // "12.50" numeric(4,2), "1e5" float, "$12.5" money.
 TypeInfo numericLiteralType(std::string_view literal);
 
-// Compact text form of a static type, to pass it into a SQLite function call ("N19,6", "W-1").
+// Compact text form of a static type, to pass it into a SQLite function call: "id:length:precision:scale"
+// in decimal numbers, e.g. "14:-1:0:0" for nvarchar(max) (never a comma, semicolon or quote).
 std::string encodeType(const TypeInfo& t);
 // Throws std::invalid_argument on a malformed code.
 TypeInfo decodeType(std::string_view code);
