@@ -5,6 +5,10 @@
 #include "plugin/shell/PluginModul.h"
 #include "plugin/shell/PluginObject.h"
 
+TPluginClassFactory::TPluginClassFactory() { TPluginModul::PridejObjekt(); }
+
+TPluginClassFactory::~TPluginClassFactory() { TPluginModul::UberObjekt(); }
+
 void* TPluginClassFactory::queryFor(const IID& iid) {
     if (iid == IID_IClassFactory)
         return static_cast<IClassFactory*>(this);

@@ -6,6 +6,9 @@
 
 class TPluginClassFactory : public com::Object<IClassFactory> {
   public:
+    TPluginClassFactory();
+    ~TPluginClassFactory() override;
+
     HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override;
     HRESULT LockServer(int32_t lock) override;
 

@@ -70,6 +70,7 @@ TEST_F(RunTest, ExportedFunctionsAndTheComClass) {
     EXPECT_TRUE(object.query<IQuPlugin2>(IID_IQuPlugin2));
     EXPECT_FALSE(object.query<IQuintor>(IID_IQuintor));
     object.reset();
+    EXPECT_EQ(canUnload(), S_FALSE);  // the factory is still held
     factory.reset();
     EXPECT_EQ(canUnload(), S_OK);
 
