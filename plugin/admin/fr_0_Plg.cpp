@@ -42,7 +42,9 @@ QMap<QString, TPrvekHistorie>& Historie() {
     return historie;
 }
 
-QString KategorieAkce(const QAction* akce) { return akce->property(kKategorie).toString(); }
+QString KategorieAkce(const QAction* akce) {
+    return akce->property(kKategorie).toString();
+}
 
 }  // namespace
 
@@ -63,9 +65,10 @@ QString NazevDruhuZpravy(TMsgDlgType Druh) {
 int ZpravaPlg(const QString& Text, TMsgDlgType Druh, int Tlacitka) {
     static const QMessageBox::Icon kIkony[] = {QMessageBox::Warning, QMessageBox::Critical,
                                                QMessageBox::Information, QMessageBox::Question};
-    QMessageBox okno(kIkony[Druh], QGuiApplication::applicationDisplayName() + QStringLiteral(" - ") +
-                                       NazevDruhuZpravy(Druh),
-                     Text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox okno(
+        kIkony[Druh],
+        QGuiApplication::applicationDisplayName() + QStringLiteral(" - ") + NazevDruhuZpravy(Druh), Text,
+        QMessageBox::NoButton, QApplication::activeWindow());
     okno.setObjectName(QStringLiteral("ZpravaPlg"));
     QMap<QAbstractButton*, int> vysledky;
     auto pridej = [&](int priznak, const QString& titulek, QMessageBox::ButtonRole role, int vysledek) {
@@ -158,7 +161,8 @@ void SeberTitulky(QObject* rodic, QList<TTitulekOvladace>& titulky) {
     for (QObject* objekt : rodic->children()) {
         if (auto* stranky = qobject_cast<QTabWidget*>(objekt)) {
             for (int i = 0; i < stranky->count(); ++i) {
-                titulky.append({stranky->tabText(i), [stranky, i](const QString& t) { stranky->setTabText(i, t); }});
+                titulky.append(
+                    {stranky->tabText(i), [stranky, i](const QString& t) { stranky->setTabText(i, t); }});
             }
         } else if (MaTitulekProAkcelerator(objekt)) {
             if (auto* popisek = qobject_cast<QLabel*>(objekt)) {
@@ -239,7 +243,9 @@ TfrCEAForm::~TfrCEAForm() {
     }
 }
 
-TQuintor TfrCEAForm::Host() const { return TQuintor(Quintor.get()); }
+TQuintor TfrCEAForm::Host() const {
+    return TQuintor(Quintor.get());
+}
 
 QAction* TfrCEAForm::PridejAkci(const QString& Jmeno, const QString& Titulek, const QString& Kategorie) {
     auto* akce = new QAction(Titulek, ActionListEdit);
@@ -292,7 +298,9 @@ void TfrCEAForm::doplnLabely() {
     }
 }
 
-void TfrCEAForm::NastaveniCtiOznamu() { SpeedButtonAkce->setText(QString()); }
+void TfrCEAForm::NastaveniCtiOznamu() {
+    SpeedButtonAkce->setText(QString());
+}
 
 bool TfrCEAForm::Validace(QAbstractButton* ButtonOK) {
     if (ButtonOK != nullptr && ButtonOK->isVisible() && ButtonOK->isEnabled() &&

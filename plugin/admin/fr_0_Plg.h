@@ -73,7 +73,7 @@ void SestavMenuAkci(QMenu* Menu, const QList<QAction*>& Akce);
 
 class TfrCEAForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrCEAForm(QWidget* owner, IQuintor* quintor);
     ~TfrCEAForm() override;
 
@@ -109,15 +109,15 @@ public:
 
     com::ComPtr<IQuintor> Quintor;
     bool SaveHistory = true;
-    QSet<QChar> zakazaneZnaky;  // letters that must never become accelerators
-    QSet<QChar> Pole;           // letters taken by the last accelerator assignment
+    QSet<QChar> zakazaneZnaky;           // letters that must never become accelerators
+    QSet<QChar> Pole;                    // letters taken by the last accelerator assignment
     std::function<bool()> OnCloseQuery;  // may refuse a close request; empty = always allowed
 
     QToolButton* SpeedButtonAkce = nullptr;
     QMenu* PopupMenuEdit = nullptr;
     QObject* ActionListEdit = nullptr;
 
-protected:
+  protected:
     // Once, at the first show: placement restored, actions menu built. Overrides call the base first.
     virtual void FormCreate();
     // Lookup links of the window (none on the base): refresh and fill, and their validity.
@@ -128,7 +128,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void UmistiTlacitkoAkce();
     void ObnovUmisteni();
     void UlozUmisteni();

@@ -2,7 +2,9 @@
 
 #include <QIODevice>
 
-TComDataPacket::TComDataPacket(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("ComDataPacket1")); }
+TComDataPacket::TComDataPacket(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("ComDataPacket1"));
+}
 
 void TComDataPacket::Pripoj(QIODevice* zarizeni) {
     if (FZarizeni) {

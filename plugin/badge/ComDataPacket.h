@@ -13,7 +13,7 @@ class QIODevice;
 
 class TComDataPacket : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TComDataPacket(QObject* parent = nullptr);
 
     // The device whose data are split; the splitter reads everything it receives.
@@ -26,10 +26,10 @@ public:
     // Feeds received bytes (8-bit characters) into the splitter.
     void Pridej(const QByteArray& data);
 
-signals:
+  signals:
     void Packet(const QString& Str);
 
-private:
+  private:
     QPointer<QIODevice> FZarizeni;
     QByteArray FBuffer;
     int FSize = 14;

@@ -15,7 +15,9 @@ TSeriovaCtecka::TSeriovaCtecka(QObject* parent)
     });
 }
 
-TSeriovaCtecka::~TSeriovaCtecka() { Zavri(); }
+TSeriovaCtecka::~TSeriovaCtecka() {
+    Zavri();
+}
 
 void TSeriovaCtecka::Nastav(const QString& Port, int PocetZnaku, int OriznoutZleva, int OriznoutZprava) {
     FPort = Port.trimmed().isEmpty() ? QStringLiteral("COM1") : Port.trimmed();
@@ -33,8 +35,9 @@ QString TSeriovaCtecka::CestaZarizeni(const QString& Port) {
     if (!zProstredi.isEmpty()) {
         return zProstredi;
     }
-    const QString zNastaveni =
-        QSettings(QStringLiteral("Mervan"), QStringLiteral("Taktora")).value("SeriovePorty/" + jmeno).toString();
+    const QString zNastaveni = QSettings(QStringLiteral("Mervan"), QStringLiteral("Taktora"))
+                                   .value("SeriovePorty/" + jmeno)
+                                   .toString();
     if (!zNastaveni.isEmpty()) {
         return zNastaveni;
     }
@@ -70,7 +73,9 @@ void TSeriovaCtecka::Zavri() {
     ComDataPacket1->Vyprazdni();
 }
 
-bool TSeriovaCtecka::JeOtevrena() const { return ComPort1->isOpen(); }
+bool TSeriovaCtecka::JeOtevrena() const {
+    return ComPort1->isOpen();
+}
 
 QString TSeriovaCtecka::Orizni(const QString& Str, int Zleva, int Zprava) {
     QString kod = Str;

@@ -23,7 +23,7 @@ class TComDataPacket;
 
 class TSeriovaCtecka : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TSeriovaCtecka(QObject* parent = nullptr);
     ~TSeriovaCtecka() override;
 
@@ -48,13 +48,13 @@ public:
     QSerialPort* ComPort1 = nullptr;
     TComDataPacket* ComDataPacket1 = nullptr;
 
-signals:
+  signals:
     // One raw packet as received.
     void Packet(const QString& Str);
     // The same packet with the cuts applied: the badge code.
     void Kod(const QString& Kod);
 
-private:
+  private:
     QString FPort = QStringLiteral("COM1");
     int FZleva = 0;
     int FZprava = 0;

@@ -151,7 +151,8 @@ void TBarCodeEd::DokonciKod() {
     }
     const int vysledek = FForm->ModalResult();
     auto* aktivni = qobject_cast<QAbstractButton*>(FForm->focusWidget());
-    if (vysledek == mrCancel || vysledek == mrAbort || (aktivni != nullptr && aktivni->property("Cancel").toBool())) {
+    if (vysledek == mrCancel || vysledek == mrAbort ||
+        (aktivni != nullptr && aktivni->property("Cancel").toBool())) {
         FEdit->clear();
     }
     FZmenaObsahu = false;

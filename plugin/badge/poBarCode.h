@@ -35,7 +35,7 @@ using TProcBarCodeSet = std::function<void()>;
 
 class TBarCodeEd : public QObject {
     Q_OBJECT
-public:
+  public:
     TBarCodeEd(QLineEdit* Edit, TProcBarCodeSet ProcBarCodeSet);
     ~TBarCodeEd() override;
 
@@ -47,10 +47,10 @@ public:
 
     bool ZmenaObsahu() const { return FZmenaObsahu; }
 
-protected:
+  protected:
     bool eventFilter(QObject* objekt, QEvent* udalost) override;
 
-private:
+  private:
     bool KlavesaDolu(QKeyEvent* udalost);
     void Zmena();
     bool CloseQuery();

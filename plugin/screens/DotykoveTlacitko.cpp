@@ -16,4 +16,6 @@ TDotykoveTlacitko::TDotykoveTlacitko(const QString& jmeno, const QString& titule
     }
 }
 
-void TDotykoveTlacitko::Umisti(const QRect& navrh) { setGeometry(TMeritko::Sk(navrh)); }
+void TDotykoveTlacitko::Umisti(const QRect& navrh) {
+    setGeometry(TMeritko::Sk(navrh));
+}

@@ -7,7 +7,7 @@
 
 class TDotykoveTlacitko : public QToolButton {
     Q_OBJECT
-public:
+  public:
     // `navrh`: position and size in design pixels (see TMeritko); `navrhPisma`: font size in
     // design pixels.
     TDotykoveTlacitko(const QString& jmeno, const QString& titulek, QWidget* parent,

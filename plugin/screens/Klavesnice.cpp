@@ -194,6 +194,20 @@ QChar ZnakKlavesy(const QKeyEvent* Udalost) {
 namespace {
 
 constexpr int kKlavesaSirka = 90;
+
+// Object name of a key: "SpeedButtonCalc" and what the key is.
+QString JmenoKlavesy(const QString& titulek) {
+    static const struct {
+        const char* titulek;
+        const char* jmeno;
+    } kZnaky[] = {{"<-", "Zpet"}, {",", "Carka"}, {".", "Tecka"}, {"-", "Minus"}, {"_", "Podtrzitko"}};
+    for (const auto& z : kZnaky) {
+        if (titulek == QLatin1String(z.titulek)) {
+            return QStringLiteral("SpeedButtonCalc") + QLatin1String(z.jmeno);
+        }
+    }
+    return QStringLiteral("SpeedButtonCalc") + titulek;
+}
 constexpr int kKlavesaVyska = 75;
 constexpr int kMezera = 6;
 
@@ -210,15 +224,15 @@ TKlavesnice::TKlavesnice(QWidget* parent, const QStringList& DalsiKlavesy) : QFr
         int radek, sloupec, sirka;
     };
     static const Pozice kKlavesy[] = {
-        {"7", 0, 0, 1}, {"8", 0, 1, 1}, {"9", 0, 2, 1}, {"C", 0, 3, 1},  //
-        {"4", 1, 0, 1}, {"5", 1, 1, 1}, {"6", 1, 2, 1}, {"<-", 1, 3, 1},  //
-        {"1", 2, 0, 1}, {"2", 2, 1, 1}, {"3", 2, 2, 1},                   //
+        {"7", 0, 0, 1}, {"8", 0, 1, 1}, {"9", 0, 2, 1},  {"C", 0, 3, 1},   //
+        {"4", 1, 0, 1}, {"5", 1, 1, 1}, {"6", 1, 2, 1},  {"<-", 1, 3, 1},  //
+        {"1", 2, 0, 1}, {"2", 2, 1, 1}, {"3", 2, 2, 1},                    //
         {"0", 3, 0, 1}, {",", 3, 1, 1}, {"OK", 3, 2, 2},
     };
     auto pridej = [&](const QString& titulek, int radek, int sloupec, int sirka) {
-        auto* tlacitko = new TDotykoveTlacitko(QStringLiteral("SpeedButtonCalc%1").arg(children().size()),
-                                               titulek, this, QRect(), 24);
-        tlacitko->setMinimumSize(TMeritko::Sk(QSize(kKlavesaSirka * sirka + kMezera * (sirka - 1), kKlavesaVyska)));
+        auto* tlacitko = new TDotykoveTlacitko(JmenoKlavesy(titulek), titulek, this, QRect(), 24);
+        tlacitko->setMinimumSize(
+            TMeritko::Sk(QSize(kKlavesaSirka * sirka + kMezera * (sirka - 1), kKlavesaVyska)));
         mrizka->addWidget(tlacitko, radek, sloupec, 1, sirka);
         connect(tlacitko, &QAbstractButton::clicked, this, [this, tlacitko] { emit klavesa(tlacitko); });
     };

@@ -50,11 +50,13 @@ bool KlavesaNaTlacitko(QWidget* Panel, QChar Klavesa);
 QChar ZnakKlavesy(const QKeyEvent* Udalost);
 
 // The keypad panel `CalcPanel` with its touch buttons in the standard order. Buttons are children of
-// the panel in key order; the caller connects `klavesa` to its own handler (typically
+// the panel in key order, named "SpeedButtonCalc" + the key ("SpeedButtonCalc7", "SpeedButtonCalcC",
+// "SpeedButtonCalcOK", "SpeedButtonCalcZpet" for "<-", "SpeedButtonCalcCarka" for ",", "...Tecka",
+// "...Minus", "...Podtrzitko"); the caller connects `klavesa` to its own handler (typically
 // `SpeedButtonCalcClick`, which calls ZpracujKlavesu or ZpracujKlavesuSkryte).
 class TKlavesnice : public QFrame {
     Q_OBJECT
-public:
+  public:
     // `DalsiKlavesy`: extra keys of a screen, each a caption such as "-", "." or "_".
     explicit TKlavesnice(QWidget* parent = nullptr, const QStringList& DalsiKlavesy = {});
 
@@ -65,6 +67,6 @@ public:
     // The display panel of a keypad (pale-yellow info background, bold 32 design pixels).
     static QLabel* VytvorDisplej(QWidget* parent, const QString& jmeno = QStringLiteral("NumberPanel"));
 
-signals:
+  signals:
     void klavesa(QAbstractButton* Tlacitko);
 };

@@ -42,9 +42,13 @@ double TMeritko::Faktor() {
     return gFaktor;
 }
 
-void TMeritko::NastavFaktor(double faktor) { gFaktor = faktor; }
+void TMeritko::NastavFaktor(double faktor) {
+    gFaktor = faktor;
+}
 
-void TMeritko::Obnov() { gFaktor = 0.0; }
+void TMeritko::Obnov() {
+    gFaktor = 0.0;
+}
 
 int TMeritko::Sk(int navrh) {
     const int px = int(std::lround(navrh * Faktor()));
@@ -55,7 +59,9 @@ QRect TMeritko::Sk(const QRect& navrh) {
     return QRect(Sk(navrh.left()), Sk(navrh.top()), Sk(navrh.width()), Sk(navrh.height()));
 }
 
-QSize TMeritko::Sk(const QSize& navrh) { return QSize(Sk(navrh.width()), Sk(navrh.height())); }
+QSize TMeritko::Sk(const QSize& navrh) {
+    return QSize(Sk(navrh.width()), Sk(navrh.height()));
+}
 
 QFont TMeritko::Pismo(int navrhPixelu, bool tucne) {
     QFont pismo(QString::fromLatin1(JmenoPisma()));

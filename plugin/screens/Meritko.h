@@ -12,7 +12,7 @@
 #include <QSize>
 
 class TMeritko {
-public:
+  public:
     static constexpr int NavrhSirka = 1024;
     static constexpr int NavrhVyska = 768;
 

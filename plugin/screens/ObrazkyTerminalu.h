@@ -9,7 +9,7 @@
 #include <QSize>
 
 class TObrazkyTerminalu {
-public:
+  public:
     static QPixmap IkonaZpravy(TMsgDlgType druh, QSize velikost);
     static QIcon Ano();
     static QIcon Ne();

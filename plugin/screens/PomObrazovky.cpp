@@ -1,10 +1,23 @@
 #include "PomObrazovky.h"
 
+#include "Meritko.h"
+
 #include <QAbstractScrollArea>
 #include <QFrame>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+
+QTabWidget* VytvorPageControl(QWidget* parent, const QString& jmeno) {
+    auto* stranky = new QTabWidget(parent);
+    stranky->setObjectName(jmeno);
+    stranky->setDocumentMode(true);
+    stranky->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: %1px; height: %2px; padding: 0; border: none; }")
+            .arg(TMeritko::Sk(30))
+            .arg(TMeritko::Sk(10)));
+    return stranky;
+}
 
 QFrame* ZakryjZalozky(QTabWidget* PageControl) {
     if (PageControl == nullptr || PageControl->parentWidget() == nullptr) {
@@ -68,7 +81,15 @@ void Posun(QWidget* ovladac, Qt::Orientation smer, QAbstractSlider::SliderAction
 
 }  // namespace
 
-void StrankaNahoru(QWidget* Ovladac) { Posun(Ovladac, Qt::Vertical, QAbstractSlider::SliderPageStepSub); }
-void StrankaDolu(QWidget* Ovladac) { Posun(Ovladac, Qt::Vertical, QAbstractSlider::SliderPageStepAdd); }
-void StrankaVlevo(QWidget* Ovladac) { Posun(Ovladac, Qt::Horizontal, QAbstractSlider::SliderPageStepSub); }
-void StrankaVpravo(QWidget* Ovladac) { Posun(Ovladac, Qt::Horizontal, QAbstractSlider::SliderPageStepAdd); }
+void StrankaNahoru(QWidget* Ovladac) {
+    Posun(Ovladac, Qt::Vertical, QAbstractSlider::SliderPageStepSub);
+}
+void StrankaDolu(QWidget* Ovladac) {
+    Posun(Ovladac, Qt::Vertical, QAbstractSlider::SliderPageStepAdd);
+}
+void StrankaVlevo(QWidget* Ovladac) {
+    Posun(Ovladac, Qt::Horizontal, QAbstractSlider::SliderPageStepSub);
+}
+void StrankaVpravo(QWidget* Ovladac) {
+    Posun(Ovladac, Qt::Horizontal, QAbstractSlider::SliderPageStepAdd);
+}

@@ -7,9 +7,15 @@
 // buttons (`SpeedButtonUp`, `SpeedButtonDown`, `SpeedButtonLeft`, `SpeedButtonRight`) that call the
 // Stranka... helpers with the control to scroll.
 
+#include <QString>
+
 class QFrame;
 class QTabWidget;
 class QWidget;
+
+// The page control of a dialogue screen: small flat tab buttons (30 x 10 design pixels), meant to be
+// covered with ZakryjZalozky.
+QTabWidget* VytvorPageControl(QWidget* parent, const QString& jmeno = QStringLiteral("PageControl1"));
 
 // Covers the tab buttons of a page control with a plain panel placed on the page control's parent
 // (at its left and top, as wide as the control, as high as the tabs plus 4 pixels). Call once,

@@ -7,14 +7,14 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -28,13 +28,15 @@ QPointer<TPrikazyTerminalu>& Instance() {
 
 bool JePresunNaDruhyMonitor(const QString& prikaz) {
     const QString p = prikaz.trimmed().toLower();
-    return p == QLatin1String("monitor2") || p == QLatin1String("wm_user+105") || p == QLatin1String("0x0469");
+    return p == QLatin1String("monitor2") || p == QLatin1String("wm_user+105") ||
+           p == QLatin1String("0x0469");
 }
 
 sockaddr_un Adresa(const QByteArray& cesta) {
     sockaddr_un adresa{};
     adresa.sun_family = AF_UNIX;
-    std::memcpy(adresa.sun_path, cesta.constData(), std::min(size_t(cesta.size()), sizeof(adresa.sun_path) - 1));
+    std::memcpy(adresa.sun_path, cesta.constData(),
+                std::min(size_t(cesta.size()), sizeof(adresa.sun_path) - 1));
     return adresa;
 }
 
@@ -105,7 +107,8 @@ bool TPrikazyTerminalu::Naslouchej(const QString& cesta) {
     FSoket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const sockaddr_un adresa = Adresa(soubor);
     const mode_t maska = ::umask(077);  // only the terminal's own user may send commands
-    const bool ok = FSoket >= 0 && ::bind(FSoket, reinterpret_cast<const sockaddr*>(&adresa), sizeof(adresa)) == 0 &&
+    const bool ok = FSoket >= 0 &&
+                    ::bind(FSoket, reinterpret_cast<const sockaddr*>(&adresa), sizeof(adresa)) == 0 &&
                     ::listen(FSoket, 4) == 0;
     ::umask(maska);
     if (!ok) {
@@ -129,7 +132,8 @@ void TPrikazyTerminalu::Prijmi() {
         }
         const QString prikaz = QString::fromUtf8(CtiRadek(spojeni));
         const QByteArray odpoved = (Proved(prikaz) + u'\n').toUtf8();
-        [[maybe_unused]] const ssize_t zapsano = ::send(spojeni, odpoved.constData(), odpoved.size(), MSG_NOSIGNAL);
+        [[maybe_unused]] const ssize_t zapsano =
+            ::send(spojeni, odpoved.constData(), odpoved.size(), MSG_NOSIGNAL);
         ::close(spojeni);
     }
 }

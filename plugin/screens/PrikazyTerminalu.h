@@ -19,7 +19,7 @@ class QSocketNotifier;
 
 class TPrikazyTerminalu : public QObject {
     Q_OBJECT
-public:
+  public:
     // Starts listening (once per process; later calls do nothing).
     static void Spust();
     // The socket path in use.
@@ -29,7 +29,7 @@ public:
 
     ~TPrikazyTerminalu() override;
 
-private:
+  private:
     explicit TPrikazyTerminalu(QObject* parent);
     bool Naslouchej(const QString& cesta);
     void Prijmi();

@@ -33,12 +33,15 @@ QString ZalomeniProQt(const QString& text) {
 
 }  // namespace
 
-QString TDialogForm::Titulek(TMsgDlgType aDlgType) { return NazevDruhuZpravy(aDlgType); }
+QString TDialogForm::Titulek(TMsgDlgType aDlgType) {
+    return NazevDruhuZpravy(aDlgType);
+}
 
 int TDialogForm::VyskaTextu(const QString& TextMsg, bool aWordWrap) {
     const QFontMetrics metrika(PismoZpravyNavrh());
     const int priznaky = Qt::AlignLeft | Qt::AlignTop | (aWordWrap ? Qt::TextWordWrap : 0);
-    return metrika.boundingRect(QRect(0, 0, kZpravaSirka, 1 << 20), priznaky, ZalomeniProQt(TextMsg)).height();
+    return metrika.boundingRect(QRect(0, 0, kZpravaSirka, 1 << 20), priznaky, ZalomeniProQt(TextMsg))
+        .height();
 }
 
 TRozvrzeniDialogu TDialogForm::Rozvrhni(int vyskaTextu, TDialogBtnType typ) {

@@ -31,15 +31,15 @@ struct TRozvrzeniDialogu {
 
 class TDialogForm : public TfrCEAForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int SirkaKlienta = 694;
     static constexpr int SirkaTlacitka = 121;
     static constexpr int VyskaTlacitka = 73;
 
     // Shows the message modally and returns the modal result (6 "Ano"/"OK", 7 "Ne", 2 "Zpět" or
     // the close box).
-    static int go(IQuintor* Quintor, TMsgDlgType aDlgType, TDialogBtnType aDialogBtnType, const QString& TextMsg,
-                  bool aWordWrap = true);
+    static int go(IQuintor* Quintor, TMsgDlgType aDlgType, TDialogBtnType aDialogBtnType,
+                  const QString& TextMsg, bool aWordWrap = true);
 
     TDialogForm(QWidget* owner, IQuintor* quintor);
 

@@ -85,7 +85,9 @@ bool TZakladniForm::PresunNaDruhyMonitor() {
     return true;
 }
 
-void TZakladniForm::Umisti(QWidget* ovladac, const QRect& navrh) { ovladac->setGeometry(TMeritko::Sk(navrh)); }
+void TZakladniForm::Umisti(QWidget* ovladac, const QRect& navrh) {
+    ovladac->setGeometry(TMeritko::Sk(navrh));
+}
 
 void TZakladniForm::NastavNahledKlaves(bool zapnout) {
     if (zapnout == FNahledKlaves) {
@@ -99,7 +101,9 @@ void TZakladniForm::NastavNahledKlaves(bool zapnout) {
     }
 }
 
-void TZakladniForm::FormKeyPress(QChar& Key) { Q_UNUSED(Key); }
+void TZakladniForm::FormKeyPress(QChar& Key) {
+    Q_UNUSED(Key);
+}
 
 bool TZakladniForm::eventFilter(QObject* objekt, QEvent* udalost) {
     if (!FNahledKlaves || udalost->type() != QEvent::KeyPress || !isVisible()) {

@@ -25,7 +25,7 @@ class TGlobalData;
 
 class TZakladniForm : public TfrCEAForm {
     Q_OBJECT
-public:
+  public:
     // The message number an outside program sends on Windows to move a screen (WM_USER + 105).
     static constexpr int WM_PresunNaDruhyMonitor = 0x0400 + 105;
 
@@ -50,7 +50,7 @@ public:
     void NastavNahledKlaves(bool zapnout);
     bool NahledKlaves() const { return FNahledKlaves; }
 
-protected:
+  protected:
     // A typed character (Backspace 8, Enter 13, Escape 27) anywhere in the screen; set Key to a
     // null QChar when the screen has handled it.
     virtual void FormKeyPress(QChar& Key);
@@ -58,7 +58,7 @@ protected:
     void FormCreate() override;
     bool eventFilter(QObject* objekt, QEvent* udalost) override;
 
-private:
+  private:
     void NaCelouObrazovku();
 
     bool FNahledKlaves = false;

@@ -36,7 +36,8 @@ bool JeCeleCislo(const std::string& text, long long& cislo) {
 
 void UkazVOknu(const std::string& zprava) noexcept {
     try {
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Chyba"), QString::fromStdString(zprava));
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Chyba"),
+                              QString::fromStdString(zprava));
     } catch (...) {
         // Nothing is left that could show it; the terminal must not go down with it.
     }
@@ -44,7 +45,9 @@ void UkazVOknu(const std::string& zprava) noexcept {
 
 }  // namespace
 
-void TStrazUdalosti::NastavTextyKitu(TTextKitu texty) { TextyKitu() = std::move(texty); }
+void TStrazUdalosti::NastavTextyKitu(TTextKitu texty) {
+    TextyKitu() = std::move(texty);
+}
 
 std::string TStrazUdalosti::TextProUzivatele(const std::string& zprava) {
     long long kod = 0;

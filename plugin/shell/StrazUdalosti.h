@@ -16,7 +16,7 @@
 struct IQuintor;
 
 class TStrazUdalosti {
-public:
+  public:
     // The kit's message text for a numeric code; empty when the kit has no such message.
     using TTextKitu = std::function<std::string(long long kod)>;
 

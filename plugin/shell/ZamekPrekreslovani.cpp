@@ -27,4 +27,6 @@ void TZamekPrekreslovani::Uvolni() {
     ZamceneOkno() = nullptr;
 }
 
-QWidget* TZamekPrekreslovani::Zamcene() { return ZamceneOkno().data(); }
+QWidget* TZamekPrekreslovani::Zamcene() {
+    return ZamceneOkno().data();
+}

@@ -6,7 +6,7 @@
 class QWidget;
 
 class TZamekPrekreslovani {
-public:
+  public:
     // Locks `okno`; a window locked before is released first.
     static void Zamkni(QWidget* okno);
     // Releases the locked window, if any.

@@ -28,7 +28,7 @@ const CeskaKlavesa kCislicovaRada[] = {
 };
 
 class Formular : public TfrCEAForm {
-public:
+  public:
     Formular() : TfrCEAForm(nullptr, nullptr) {
         cBarcode = new QLineEdit(this);
         cBarcode->setObjectName(QStringLiteral("cBarcode"));
@@ -53,7 +53,7 @@ public:
 };
 
 class BarCodeEdTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         formular.show();
         QApplication::setActiveWindow(&formular);
@@ -110,8 +110,8 @@ TEST_F(BarCodeEdTest, EnterDokonciKodJednouAVychoziTlacitkoNestiskne) {
     EXPECT_EQ(dokonceno, 1);
     EXPECT_EQ(kody, QStringList{QStringLiteral("00042")});
     EXPECT_EQ(formular.okStisknuto, 0);
-    EXPECT_TRUE(formular.ok->isDefault());        // and given back
-    EXPECT_TRUE(formular.dalsi->hasFocus());      // the next control in tab order
+    EXPECT_TRUE(formular.ok->isDefault());    // and given back
+    EXPECT_TRUE(formular.dalsi->hasFocus());  // the next control in tab order
     EXPECT_TRUE(formular.isVisible());
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 class SeriovaCteckaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char jmeno[256] = {};
         ASSERT_EQ(::openpty(&master, &slave, jmeno, nullptr, nullptr), 0);
@@ -86,11 +86,16 @@ TEST(SeriovaCtecka, OrezyZlevaAZprava) {
         const char* paket;
         int zleva, zprava;
         const char* kod;
-    } const pripady[] = {{"XYZ12345678ABC", 3, 3, "12345678"}, {"XYZ12345678ABC", 0, 0, "XYZ12345678ABC"},
-                         {"AB", 3, 3, "AB"},     {"ABCD", 3, 3, "D"},   {"ABCDEF", 3, 3, ""},
-                         {"ABCDE", 0, 2, "ABC"}, {"ABCDE", -1, -1, "ABCDE"}};
+    } const pripady[] = {{"XYZ12345678ABC", 3, 3, "12345678"},
+                         {"XYZ12345678ABC", 0, 0, "XYZ12345678ABC"},
+                         {"AB", 3, 3, "AB"},
+                         {"ABCD", 3, 3, "D"},
+                         {"ABCDEF", 3, 3, ""},
+                         {"ABCDE", 0, 2, "ABC"},
+                         {"ABCDE", -1, -1, "ABCDE"}};
     for (const auto& p : pripady) {
-        EXPECT_EQ(TSeriovaCtecka::Orizni(QString::fromLatin1(p.paket), p.zleva, p.zprava).toStdString(), p.kod)
+        EXPECT_EQ(TSeriovaCtecka::Orizni(QString::fromLatin1(p.paket), p.zleva, p.zprava).toStdString(),
+                  p.kod)
             << p.paket << " " << p.zleva << "/" << p.zprava;
     }
 }

@@ -20,7 +20,7 @@ struct RozmisteniPripad {
 };
 
 class DialogTlacitkaTest : public ::testing::TestWithParam<RozmisteniPripad> {
-protected:
+  protected:
     void SetUp() override { TMeritko::NastavFaktor(1.0); }
     void TearDown() override { TMeritko::Obnov(); }
 };
@@ -43,10 +43,11 @@ TEST_P(DialogTlacitkaTest, PoziceTitulkyAViditelnost) {
     EXPECT_EQ(dialog.width(), 694);
 }
 
-INSTANTIATE_TEST_SUITE_P(TriDruhy, DialogTlacitkaTest,
-                         ::testing::Values(RozmisteniPripad{dOk, {286, 0, 0}, {true, false, false}, "OK"},
-                                           RozmisteniPripad{dAnoNe, {150, 421, 0}, {true, true, false}, "Ano"},
-                                           RozmisteniPripad{dAnoNeStorno, {82, 285, 488}, {true, true, true}, "Ano"}));
+INSTANTIATE_TEST_SUITE_P(
+    TriDruhy, DialogTlacitkaTest,
+    ::testing::Values(RozmisteniPripad{dOk, {286, 0, 0}, {true, false, false}, "OK"},
+                      RozmisteniPripad{dAnoNe, {150, 421, 0}, {true, true, false}, "Ano"},
+                      RozmisteniPripad{dAnoNeStorno, {82, 285, 488}, {true, true, true}, "Ano"}));
 
 TEST(DialogForm, VyskaZpravyMeziMinimemAMaximem) {
     EXPECT_EQ(TDialogForm::Rozvrhni(20, dOk).VyskaZpravy, 140);
@@ -83,7 +84,7 @@ TEST(DialogForm, KratkaAVelmiDlouhaZpravaNaObrazovce) {
     EXPECT_EQ(dlouhy.windowTitle(), QStringLiteral("Chyba"));
 
     // A long single line wraps only when asked to.
-    const QString radek = QString(40, u'X') + QStringLiteral(" slovo") .repeated(40);
+    const QString radek = QString(40, u'X') + QStringLiteral(" slovo").repeated(40);
     EXPECT_GT(TDialogForm::VyskaTextu(radek, true), TDialogForm::VyskaTextu(radek, false));
     TMeritko::Obnov();
 }
@@ -107,7 +108,8 @@ TEST(DialogForm, GoVraciModalniVysledekTlacitka) {
     for (const auto& p : pripady) {
         ModalAnswerer odpovedi;
         odpovedi.click(QString::fromLatin1(p.tlacitko));
-        EXPECT_EQ(TDialogForm::go(nullptr, mtConfirmation, p.typ, QStringLiteral("Pokračovat?"), true), p.vysledek)
+        EXPECT_EQ(TDialogForm::go(nullptr, mtConfirmation, p.typ, QStringLiteral("Pokračovat?"), true),
+                  p.vysledek)
             << p.tlacitko;
         EXPECT_TRUE(odpovedi.finished());
     }

@@ -9,7 +9,7 @@
 namespace {
 
 class FazeStromTest : public ::testing::Test {
-protected:
+  protected:
     FazeStromTest()
         : strom(VytvorStromFazi(nullptr, {QStringLiteral("Číslo zaměstnance"), QStringLiteral("Heslo"),
                                           QStringLiteral("Pracoviště"), QStringLiteral("Potvrzení")})) {}
@@ -53,7 +53,8 @@ TEST_F(FazeStromTest, TextPotvrzeniZPolozekPredFazi) {
     PridejHodnotuFaze(strom, 1, QStringLiteral(":-)\nNovák Jan"));
     PridejHodnotuFaze(strom, 2, QStringLiteral("LIS1\nLis"));
     EXPECT_EQ(TextPotvrzeni(strom, 3),
-              QStringLiteral("Číslo zaměstnance\r   42\rHeslo\r   :-)\r   Novák Jan\rPracoviště\r   LIS1\r   Lis\r"));
+              QStringLiteral(
+                  "Číslo zaměstnance\r   42\rHeslo\r   :-)\r   Novák Jan\rPracoviště\r   LIS1\r   Lis\r"));
     EXPECT_EQ(TextPotvrzeni(strom, 1), QStringLiteral("Číslo zaměstnance\r   42\r"));
     EXPECT_EQ(TextPotvrzeni(strom, 0), QString());
 }

@@ -26,8 +26,8 @@ TEST_P(KrokKlavesniceTest, DisplejPoKlavesach) {
     for (const QChar klavesa : QString::fromUtf8(p.klavesy)) {
         KrokKlavesnice(text, klavesa, p.rezim);
     }
-    EXPECT_EQ(text.toStdString(), p.cekany) << "mode " << p.rezim << ", display '" << p.displej << "', keys '"
-                                            << p.klavesy << "'";
+    EXPECT_EQ(text.toStdString(), p.cekany)
+        << "mode " << p.rezim << ", display '" << p.displej << "', keys '" << p.klavesy << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,9 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         KrokPripad{rkCele, "123456789", "0", "123456789"}, KrokPripad{rkCele, "42", "C", "0"},
         KrokPripad{rkCele, "3", "<", "0"},
         // text: may be empty, keeps leading zeros, takes ".", "-" and "_"
-        KrokPripad{rkText, "abc", "C", ""}, KrokPripad{rkText, "", "<", ""}, KrokPripad{rkText, "", "007", "007"},
-        KrokPripad{rkText, "", ".-_", ".-_"}, KrokPripad{rkText, "", ",", ""},
-        KrokPripad{rkText, "", "1234567890123", "1234567890123"}, KrokPripad{rkText, "12", "<", "1"}));
+        KrokPripad{rkText, "abc", "C", ""}, KrokPripad{rkText, "", "<", ""},
+        KrokPripad{rkText, "", "007", "007"}, KrokPripad{rkText, "", ".-_", ".-_"},
+        KrokPripad{rkText, "", ",", ""}, KrokPripad{rkText, "", "1234567890123", "1234567890123"},
+        KrokPripad{rkText, "12", "<", "1"}));
 
 TEST(KrokKlavesnice, JenOkVraciTrue) {
     for (TRezimKlavesnice rezim : {rkDesetinne, rkCele, rkText}) {
@@ -102,7 +103,7 @@ TEST(ZpracujKlavesuSkryte, PanelUkazujeHvezdicky) {
 
 // A keypad screen as the dialogue screens build it: typed characters go to the keypad.
 class KlavesnicovaObrazovka : public TZakladniForm {
-public:
+  public:
     explicit KlavesnicovaObrazovka(TRezimKlavesnice rezim)
         : TZakladniForm(nullptr, nullptr, nullptr), FRezim(rezim) {
         CalcPanel = new TKlavesnice(this, {QStringLiteral("-")});
@@ -121,13 +122,13 @@ public:
     QLabel* NumberPanel = nullptr;
     int Potvrzeno = 0;
 
-protected:
+  protected:
     void FormKeyPress(QChar& Key) override {
         KlavesaNaTlacitko(CalcPanel, Key);
         Key = QChar();
     }
 
-private:
+  private:
     TRezimKlavesnice FRezim;
 };
 
@@ -163,12 +164,14 @@ TEST(KlavesaNaTlacitko, TeckaACarkaNajdouDesetinnouKlavesuISkrytou) {
     TKlavesnice klavesnice(nullptr, {QStringLiteral("-"), QStringLiteral("_")});
     klavesnice.SkryjDesetinnouCarku();
     QString stisknuto;
-    QObject::connect(&klavesnice, &TKlavesnice::klavesa, [&](QAbstractButton* b) { stisknuto += b->text() + u'|'; });
+    QObject::connect(&klavesnice, &TKlavesnice::klavesa,
+                     [&](QAbstractButton* b) { stisknuto += b->text() + u'|'; });
     struct {
         QChar znak;
         const char* cekane;
-    } const pripady[] = {{u'.', ",|"}, {u',', ",|"}, {u'-', "-|"}, {u'_', "_|"}, {QChar(8), "<-|"},
-                         {QChar(13), "OK|"}, {u'<', ""}, {u'O', ""}, {u'o', ""}, {QChar(27), ""}, {u'x', ""}};
+    } const pripady[] = {{u'.', ",|"},      {u',', ",|"},       {u'-', "-|"}, {u'_', "_|"},
+                         {QChar(8), "<-|"}, {QChar(13), "OK|"}, {u'<', ""},   {u'O', ""},
+                         {u'o', ""},        {QChar(27), ""},    {u'x', ""}};
     for (const auto& p : pripady) {
         stisknuto.clear();
         KlavesaNaTlacitko(&klavesnice, p.znak);

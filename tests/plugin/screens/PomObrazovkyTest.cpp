@@ -15,7 +15,8 @@ namespace {
 TEST(PomObrazovky, ZakryjZalozkyPrekryjeTlacitkaStranek) {
     QWidget obrazovka;
     obrazovka.resize(800, 600);
-    auto* stranky = new QTabWidget(&obrazovka);
+    QTabWidget* stranky = VytvorPageControl(&obrazovka);
+    EXPECT_EQ(stranky->objectName(), QStringLiteral("PageControl1"));
     stranky->setGeometry(200, 30, 500, 400);
     stranky->addTab(new QWidget, QStringLiteral("TabSheet1"));
     stranky->addTab(new QWidget, QStringLiteral("TabSheet2"));

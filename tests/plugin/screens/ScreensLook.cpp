@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         const char* soubor;
     } dialogy[] = {
         {mtInformation, dOk, "Operace byla úspěšně ukončena.", "dialog_ok.png"},
-        {mtConfirmation, dAnoNe, "Opravdu chcete zrušit zahájení operace?\r\rOperace 0010 – Soustružení", "dialog_anone.png"},
+        {mtConfirmation, dAnoNe, "Opravdu chcete zrušit zahájení operace?\r\rOperace 0010 – Soustružení",
+         "dialog_anone.png"},
         {mtWarning, dAnoNeStorno,
          "Na pracovišti \"Lis hydraulický\" je již zahájená operace. Přejete si ji přerušit a zahájit novou? "
          "Příliš žluťoučký kůň úpěl ďábelské ódy.",
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     }
 
     TZakladniForm obrazovka(nullptr, nullptr, nullptr);
-    QTreeWidget* faze = VytvorStromFazi(&obrazovka, {"Číslo zaměstnance", "Heslo", "Pracoviště", "Potvrzení"});
+    QTreeWidget* faze =
+        VytvorStromFazi(&obrazovka, {"Číslo zaměstnance", "Heslo", "Pracoviště", "Potvrzení"});
     TZakladniForm::Umisti(faze, QRect(10, 10, 250, 620));
     PridejHodnotuFaze(faze, 0, QStringLiteral("42"));
     NastavAktualniFazi(faze, 1);

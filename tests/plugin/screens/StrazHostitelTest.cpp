@@ -20,7 +20,7 @@
 namespace {
 
 class StrazHostitelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(adresar.isValid());
         session = std::make_unique<tsql::Session>(adresar.filePath(QStringLiteral("host.db")).toStdString());
@@ -39,7 +39,8 @@ protected:
         odpovedi.then([&](QWidget* okno) {
             zprava.jmeno = okno->objectName();
             auto* box = qobject_cast<QMessageBox*>(okno);
-            zprava.text = okno->objectName().isEmpty() && box != nullptr ? box->text() : ModalAnswerer::labelText(okno);
+            zprava.text =
+                okno->objectName().isEmpty() && box != nullptr ? box->text() : ModalAnswerer::labelText(okno);
             okno->close();
         });
         TStrazUdalosti::Spust(sluzby.get(), obsluha);

@@ -1,8 +1,8 @@
 // The shared event-handler guard: no exception leaves a handler, the update lock is released and
 // the user reads the message (numeric kit codes turned into the kit's text).
+#include "kit/plgZpravy.h"
 #include "plugin/shell/StrazUdalosti.h"
 #include "plugin/shell/ZamekPrekreslovani.h"
-#include "kit/plgZpravy.h"
 
 #include "ModalAnswerer.h"
 
@@ -21,7 +21,7 @@ QString TextZpravy(QWidget* okno) {
 }
 
 class StrazUdalostiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The kit's own message table, as the library registers it at load.
         TStrazUdalosti::NastavTextyKitu([](long long kod) { return plgZprava(kod); });

@@ -49,7 +49,7 @@ TEST(PriradAkceleratory, ExplicitniNejdrivPakPrvniVolnePismeno) {
 
 // A window of the shapes doplnLabely works on.
 class OknoSPopisky : public TfrCEAForm {
-public:
+  public:
     OknoSPopisky() : TfrCEAForm(nullptr, nullptr) {
         auto* pole = new QLineEdit(this);
         popisekPole = new QLabel(QStringLiteral("Číslo:"), this);
@@ -88,8 +88,9 @@ TEST(TfrCEAForm, DoplnLabelyNaOvladacichPriZobrazeni) {
 QStringList PolozkyMenu(const QMenu* menu) {
     QStringList polozky;
     for (QAction* a : menu->actions()) {
-        polozky.append(a->menu() != nullptr ? QStringLiteral("[%1: %2]").arg(a->text(), PolozkyMenu(a->menu()).join(u','))
-                                            : a->text());
+        polozky.append(a->menu() != nullptr
+                           ? QStringLiteral("[%1: %2]").arg(a->text(), PolozkyMenu(a->menu()).join(u','))
+                           : a->text());
     }
     return polozky;
 }
@@ -123,7 +124,7 @@ TEST(TfrCEAForm, BezPolozekMenuBezTlacitkaAkci) {
 
 class OknoSPameti : public TfrCEAForm {
     Q_OBJECT
-public:
+  public:
     OknoSPameti() : TfrCEAForm(nullptr, nullptr) {}
 };
 
@@ -170,6 +171,53 @@ TEST(TfrCEAForm, ZavreniProchaziKontrolou) {
     });
     EXPECT_EQ(okno.exec(), mrCancel);
     EXPECT_EQ(dotazu, 2);
+}
+
+TEST(ZpravaPlg, TitulekATlacitkaPodleDruhu) {
+    struct {
+        TMsgDlgType druh;
+        int tlacitka;
+        const char* titulek;
+        QStringList popisky;
+        const char* stisknout;
+        int vysledek;
+    } const pripady[] = {
+        {mtConfirmation,
+         mbYes | mbNo | mbCancel,
+         "Quintor - Potvrzení",
+         {"&Ano", "&Ne", "&Storno"},
+         "&Ne",
+         mrNo},
+        {mtWarning, mbYes | mbNo, "Quintor - Upozornění", {"&Ano", "&Ne"}, "&Ano", mrYes},
+        {mtError, mbOK, "Quintor - Chyba", {"OK"}, "OK", mrOk},
+        {mtInformation, mbOK, "Quintor - Informace", {"OK"}, "", mrOk},  // the close box of a lone "OK"
+    };
+    for (const auto& p : pripady) {
+        QString titulek;
+        QStringList popisky;
+        ModalAnswerer odpovedi;
+        odpovedi.then([&](QWidget* okno) {
+            titulek = okno->windowTitle();
+            QAbstractButton* stisknout = nullptr;
+            for (QAbstractButton* b : okno->findChildren<QAbstractButton*>()) {
+                popisky.append(b->text());
+                if (b->text() == QLatin1String(p.stisknout)) {
+                    stisknout = b;
+                }
+            }
+            if (stisknout != nullptr) {
+                stisknout->click();
+            } else {
+                okno->close();
+            }
+        });
+        EXPECT_EQ(ZpravaPlg(QStringLiteral("Uložit změny?"), p.druh, p.tlacitka), p.vysledek) << p.titulek;
+        EXPECT_EQ(titulek.toStdString(), p.titulek);
+        popisky.sort();
+        QStringList cekane = p.popisky;
+        cekane.sort();
+        EXPECT_EQ(popisky, cekane) << p.titulek;
+    }
 }
 
 }  // namespace
