@@ -49,10 +49,23 @@ QList<TZakladniForm*> TZakladniForm::OtevreneObrazovky() {
 }
 
 void TZakladniForm::NaCelouObrazovku() {
-    const QScreen* obrazovka = QGuiApplication::primaryScreen();
-    if (obrazovka != nullptr) {
-        setGeometry(obrazovka->geometry());
+    // A screen opens on the monitor of the terminal screen that opened it (the terminal may have
+    // been moved to the second monitor); the first one on the primary monitor.
+    QScreen* monitor = QGuiApplication::primaryScreen();
+    const QList<TZakladniForm*> otevrene = OtevreneObrazovky();
+    for (auto i = otevrene.rbegin(); i != otevrene.rend(); ++i) {
+        if (*i != this && (*i)->screen() != nullptr) {
+            monitor = (*i)->screen();
+            break;
+        }
     }
+    if (monitor == nullptr) {
+        return;
+    }
+    if (QWindow* okno = windowHandle()) {
+        okno->setScreen(monitor);
+    }
+    setGeometry(monitor->geometry());
 }
 
 void TZakladniForm::FormCreate() {

@@ -15,7 +15,8 @@
 //     }
 //
 // Second monitor: every open terminal screen answers the command "monitor2" of an outside program
-// (see TPrikazyTerminalu) by moving onto the second monitor, maximised.
+// (see TPrikazyTerminalu) by moving onto the second monitor, maximised. A screen opens on the
+// monitor of the newest open terminal screen, so the terminal stays where it was moved.
 
 #include "plugin/admin/fr_0_Plg.h"
 

@@ -72,6 +72,12 @@ TEST(ZakladniForm, PrikazZvenkuPresuneObrazovkyNaDruhyMonitor) {
     EXPECT_TRUE(druhy->geometry().contains(obrazovka.geometry()))
         << obrazovka.geometry().x() << "," << obrazovka.geometry().y();
     EXPECT_TRUE(obrazovka.isMaximized());
+
+    // A screen opened from the moved one opens on the same monitor, as large as it.
+    TZakladniForm dalsi(nullptr, nullptr, nullptr);
+    dalsi.show();
+    EXPECT_EQ(dalsi.geometry(), druhy->geometry());
+
     EXPECT_EQ(PosliPrikaz("nesmysl"), "CHYBA Neznámý příkaz.\n");
 }
 
