@@ -44,12 +44,16 @@ TEST(Like, PatternsMatchCaseInsensitively) {
         {"a%c", "a\\%c", true},    {"abc", "a\\%c", false},  {"Čáp", "č%", true},
         {"ČÁP", "čáp", true},      {"cap", "čáp", false},    {"", "%", true},
         {"", "_", false},          {"a[b", "a[b", true},     {"a]", "a]", true},
-        {"abcabc", "%abc", true},  {"aXbXc", "a%b%c", true}, {"abc ", "abc", false},
-        {"x-y", "x[-]y", true},    {"5", "[0-9]", true},     {"ř", "[r-s]", true},
+        {"abcabc", "%abc", true},  {"aXbXc", "a%b%c", true}, {"abc ", "abc", true},
+        {"abc", "abc ", false},    {"x-y", "x[-]y", true},   {"5", "[0-9]", true},
+        {"ř", "[r-s]", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(likeMatch(c.text, c.pattern, U'\\'), c.expected) << c.text << " LIKE " << c.pattern;
     }
+    // blanks at the end of Unicode text count
+    EXPECT_FALSE(likeMatch("abc ", "abc", std::nullopt, true));
+    EXPECT_TRUE(likeMatch("abc ", "abc%", std::nullopt, true));
     // without ESCAPE the backslash is an ordinary character
     EXPECT_FALSE(likeMatch("a%c", "a\\%c"));
     EXPECT_TRUE(likeMatch("a\\xyc", "a\\%c"));

@@ -40,10 +40,19 @@ TEST(DateTimeParse, AcceptsTheLiteralsSqlServerAccepts) {
 }
 
 TEST(DateTimeParse, RejectsWhatIsNoDate) {
-    for (const char* bad : {"abc", "2021-02-29", "2021-13-01", "2021-12-31 25:00", "12a",
-                            "2021-12-31 08:00:00.1234", "1.1", "2021-12-31 08:"}) {
+    for (const char* bad :
+         {"abc", "2021-12-31 25:00", "12a", "2021-12-31 08:00:00.1234", "1.1", "2021-12-31 08:"}) {
         EXPECT_EQ(errorNumber([&] { parseDateTimeFor(bad, TypeId::DateTime); }), 241) << bad;
     }
+    // a well-formed date that does not exist is out of range for DATETIME, unreadable for DATE
+    std::string text;
+    for (const char* missing : {"2021-02-29", "2021-13-01", "32.12.2021"}) {
+        EXPECT_EQ(errorNumber([&] { parseDateTimeFor(missing, TypeId::DateTime); }, &text), 242) << missing;
+        EXPECT_EQ(errorNumber([&] { parseDateTimeFor(missing, TypeId::Date); }), 241) << missing;
+    }
+    EXPECT_EQ(
+        text,
+        "The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.");
     EXPECT_EQ(errorNumber([] { parseDateTimeFor("1752-12-31", TypeId::DateTime); }), 242);
     EXPECT_EQ(formatStorage(parseDateTimeFor("1752-12-31", TypeId::Date), TypeId::Date), "1752-12-31");
     EXPECT_EQ(
@@ -169,7 +178,9 @@ TEST(DateTimeParts, DatePartWithSundayFirst) {
          {"yy", "YYYY", "year", "m", "mm", "dd", "d", "dw", "hh", "mi", "n", "ss", "ms", "wk"}) {
         EXPECT_TRUE(datePartFromName(name).has_value()) << name;
     }
-    EXPECT_EQ(errorNumber([] { datePartOrThrow("fortnight", "datepart"); }), 155);
+    std::string text;
+    EXPECT_EQ(errorNumber([] { datePartOrThrow("fortnight", "datepart"); }, &text, 15), 155);
+    EXPECT_EQ(text, "'fortnight' is not a recognized datepart option.");
 }
 
 TEST(DateTimeNumbers, FloatAndIntDays) {

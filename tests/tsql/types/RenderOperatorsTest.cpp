@@ -33,6 +33,8 @@ TEST(Render, ValuesAsTheToolsShowThem) {
         {Value({TypeId::Real}, static_cast<double>(0.1f)), "0.1"},
         {Value({TypeId::DateTime}, std::string("2021-12-31 08:00:00.000")), "2021-12-31 08:00:00.000"},
         {Value({TypeId::Date}, std::string("2021-12-31")), "2021-12-31"},
+        {Value({TypeId::SmallDateTime}, std::string("2021-12-31 08:30:00.000")), "2021-12-31 08:30:00"},
+        {Value({TypeId::Time, 0, 7, 0}, std::string("08:30:15.5000000")), "08:30:15.5000000"},
         {Value({TypeId::DateTime2, 0, 7, 0}, std::string("2021-12-31 08:00:00.1234567")),
          "2021-12-31 08:00:00.1234567"},
         {Value::integer(1, TypeId::Bit), "1"},

@@ -10,15 +10,17 @@
 
 namespace tsql::test {
 
-// Runs f and returns the number of the SqlError it throws (0 when it throws none).
-inline int errorNumber(const std::function<void()>& f, std::string* text = nullptr) {
+// Runs f and returns the number of the SqlError it throws (0 when it throws none); errors of the
+// types layer are of severity 16 unless `severity` says otherwise.
+inline int errorNumber(const std::function<void()>& f, std::string* text = nullptr, int severity = 16) {
     try {
         f();
     } catch (const SqlError& e) {
         if (text) {
             *text = e.what();
         }
-        EXPECT_EQ(e.severity(), 16);
+        EXPECT_EQ(e.severity(), severity) << e.what();
+        EXPECT_EQ(e.message().state, 1);
         return e.number();
     }
     return 0;

@@ -360,10 +360,7 @@ std::optional<ParsedParts> parseParts(std::string_view text) {
     if (!timePart.empty() && !parseTimePart(timePart, p)) {
         return std::nullopt;
     }
-    if (!isValidDate(p.year, p.month, p.day)) {
-        return std::nullopt;
-    }
-    return p;
+    return p;  // the date itself may still be out of range (month 13, February 30)
 }
 
 std::string trimmed(std::string_view s) {
@@ -482,24 +479,30 @@ std::optional<DateTimeValue> parseDateTime(std::string_view text) {
 }
 
 DateTimeValue parseDateTimeFor(std::string_view text, TypeId target) {
+    bool legacy = target == TypeId::DateTime || target == TypeId::SmallDateTime;
+    auto throwOutOfRange = [target] {
+        throwSqlError(242, "The conversion of a varchar data type to a " + typeName(target) +
+                               " data type resulted in an out-of-range value.");
+    };
     std::string t = trimmed(text);
     std::optional<DateTimeValue> v;
     if (t.empty()) {
         v = DateTimeValue{};
     } else if (auto p = parseParts(t)) {
-        bool legacy = target == TypeId::DateTime || target == TypeId::SmallDateTime;
         if (legacy && p->fractionDigits > 3) {
             throwDateFromString();
         }
         v = dateTimeFromParts(p->year, p->month, p->day, p->hour, p->minute, p->second, p->fractionTicks);
+        if (!v && legacy) {  // a well-formed date that does not exist
+            throwOutOfRange();
+        }
     }
     if (!v) {
         throwDateFromString();
     }
     DateTimeValue r = roundForType(*v, target);
     if (!inRangeFor(r, target)) {
-        throwSqlError(242, "The conversion of a varchar data type to a " + typeName(target) +
-                               " data type resulted in an out-of-range value.");
+        throwOutOfRange();
     }
     return r;
 }
@@ -814,7 +817,7 @@ DatePart datePartOrThrow(std::string_view name, std::string_view function) {
     auto p = datePartFromName(name);
     if (!p) {
         throwSqlError(
-            155, "'" + std::string(name) + "' is not a recognized " + std::string(function) + " option.");
+            155, "'" + std::string(name) + "' is not a recognized " + std::string(function) + " option.", 15);
     }
     return *p;
 }

@@ -44,7 +44,8 @@ std::optional<DateTimeValue> parseDateTime(std::string_view text);
 
 // parseDateTime for a conversion to `target`, rounded to that type and range checked. Throws
 // SqlError 241 "Conversion failed when converting date and/or time from character string.",
-// 242 (DATETIME/SMALLDATETIME out of range).
+// 242 for a DATETIME/SMALLDATETIME out of its range or a well-formed date that does not exist
+// ('2021-13-01', '2021-02-29').
 DateTimeValue parseDateTimeFor(std::string_view text, TypeId target);
 
 // Rounding to what a type keeps: DATETIME to 1/300 s (.000/.003/.007), SMALLDATETIME to the

@@ -120,12 +120,8 @@ bool matchesOne(const PatternItem& item, char32_t c) {
     return false;
 }
 
-}  // namespace
-
-bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape) {
-    std::u32string t = utf8ToUtf32(text);
-    std::vector<PatternItem> items = compile(utf8ToUtf32(pattern), escape);
-    // Greedy matching with backtracking to the last '%': linear in practice, never exponential.
+// Greedy matching with backtracking to the last '%': linear in practice, never exponential.
+bool matches(const std::u32string& t, const std::vector<PatternItem>& items) {
     std::size_t ti = 0;
     std::size_t pi = 0;
     std::size_t starItem = std::string::npos;
@@ -148,6 +144,24 @@ bool likeMatch(std::string_view text, std::string_view pattern, std::optional<ch
         ++pi;
     }
     return pi == items.size();
+}
+
+}  // namespace
+
+bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape,
+               bool unicode) {
+    std::u32string t = utf8ToUtf32(text);
+    std::vector<PatternItem> items = compile(utf8ToUtf32(pattern), escape);
+    if (matches(t, items)) {
+        return true;
+    }
+    while (!unicode && !t.empty() && t.back() == U' ') {
+        t.pop_back();
+        if (matches(t, items)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tsql

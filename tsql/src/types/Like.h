@@ -1,5 +1,7 @@
 // The LIKE operator: % any run, _ one character, [abc] [a-z] [^x] sets, an optional ESCAPE
-// character; case-insensitive under the default collation.
+// character; case-insensitive under the default collation. Blanks at the end of the pattern must
+// match; blanks at the end of the text only count when it is Unicode (nchar/nvarchar/ntext):
+// 'a ' LIKE 'a' is true, N'a ' LIKE N'a' is false, 'a' LIKE 'a ' is false.
 #pragma once
 
 #include <optional>
@@ -7,6 +9,7 @@
 
 namespace tsql {
 
-bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape = {});
+bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape = {},
+               bool unicode = false);
 
 }  // namespace tsql

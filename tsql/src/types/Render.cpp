@@ -28,10 +28,11 @@ std::string renderHex(const Blob& b) {
 }
 
 std::string renderDateTime(const Value& v, TypeId id) {
-    if (v.isText()) {
-        return v.asText();
+    std::string s = v.isText() ? v.asText() : formatStorage(roundForType(*dateTimeOf(v), id), id);
+    if (id == TypeId::SmallDateTime && s.size() == 23) {
+        s.resize(19);  // shown without the (always zero) seconds fraction
     }
-    return formatStorage(roundForType(*dateTimeOf(v), id), id);
+    return s;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 namespace tsql {
 
-void throwSqlError(int number, std::string text) {
+void throwSqlError(int number, std::string text, int severity) {
     Message m;
     m.number = number;
-    m.severity = 16;
+    m.severity = severity;
     m.state = 1;
     m.text = std::move(text);
     throw SqlError(std::move(m));

@@ -9,8 +9,8 @@
 
 namespace tsql {
 
-// A severity 16, state 1 error.
-[[noreturn]] void throwSqlError(int number, std::string text);
+// A state 1 error, of severity 16 unless told (15 for errors SQL Server reports while compiling).
+[[noreturn]] void throwSqlError(int number, std::string text, int severity = 16);
 
 // SQL Server's name of a type in error texts ("nvarchar", "numeric", "datetime").
 std::string errorTypeName(TypeId id);
