@@ -243,21 +243,23 @@ Value replicateEval(Args a, const FunctionContext&) {
     if (n < 0) {
         return Value::null();
     }
-    std::string s = textArg(a[0]);
-    bool max = isMaxString(staticTypeOf(a[0]));
-    std::size_t limit = max ? 2'147'483'647u : 8000u;
-    std::string out;
-    for (std::int64_t i = 0; i < n && out.size() + s.size() <= limit * 4; ++i) {
-        out += s;
-        if (utf8Length(out) >= limit) {
-            break;
-        }
+    TypeInfo t = staticTypeOf(a[0]);
+    // without (MAX) the result stops at 8000 bytes: 8000 characters, or 4000 of nvarchar
+    std::int64_t limit = isMaxString(t) ? std::int64_t{1} << 31 : isUnicodeType(t.id) ? 4000 : 8000;
+    std::u32string unit = chars(a[0]);
+    if (unit.empty()) {
+        return Value::text("");
     }
-    std::u32string c = utf8ToUtf32(out);
-    if (c.size() > limit) {
-        c.resize(limit);
+    std::int64_t total =
+        std::min<std::int64_t>(std::min(n, limit) * static_cast<std::int64_t>(unit.size()), limit);
+    std::u32string out;
+    out.reserve(static_cast<std::size_t>(total));
+    while (static_cast<std::int64_t>(out.size()) < total) {
+        std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(
+            total - static_cast<std::int64_t>(out.size()), static_cast<std::int64_t>(unit.size())));
+        out.append(unit, 0, take);
     }
-    return textValue(c);
+    return textValue(out);
 }
 
 Value spaceEval(Args a, const FunctionContext&) {
