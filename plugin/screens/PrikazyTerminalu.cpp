@@ -84,7 +84,11 @@ void TPrikazyTerminalu::Spust() {
     if (Instance() || QCoreApplication::instance() == nullptr) {
         return;
     }
-    Instance() = new TPrikazyTerminalu(QCoreApplication::instance());
+    Instance() = new TPrikazyTerminalu(nullptr);
+}
+
+void TPrikazyTerminalu::Zastav() {
+    delete Instance().data();
 }
 
 TPrikazyTerminalu::TPrikazyTerminalu(QObject* parent) : QObject(parent) {

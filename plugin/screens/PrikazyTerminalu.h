@@ -20,8 +20,11 @@ class QSocketNotifier;
 class TPrikazyTerminalu : public QObject {
     Q_OBJECT
   public:
-    // Starts listening (once per process; later calls do nothing).
+    // Starts listening (later calls do nothing while it listens).
     static void Spust();
+    // Stops listening and removes the socket (the last terminal screen has closed; nothing of the
+    // plug-in may outlive the call of the host that opened the terminal).
+    static void Zastav();
     // The socket path in use.
     static QString Cesta();
     // Executes one command line and returns the answer line (without line end).

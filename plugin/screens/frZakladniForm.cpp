@@ -36,6 +36,9 @@ TZakladniForm::~TZakladniForm() {
     NastavNahledKlaves(false);
     Obrazovky().removeAll(QPointer<TZakladniForm>(this));
     Obrazovky().removeAll(QPointer<TZakladniForm>());
+    if (Obrazovky().isEmpty()) {
+        TPrikazyTerminalu::Zastav();
+    }
 }
 
 QList<TZakladniForm*> TZakladniForm::OtevreneObrazovky() {

@@ -48,6 +48,15 @@ std::string PosliPrikaz(const std::string& prikaz) {
     return odpoved;
 }
 
+TEST(ZakladniForm, NaPrikazyNaslouchaJenPoDobuObrazovek) {
+    const QByteArray cesta = TPrikazyTerminalu::Cesta().toLocal8Bit();
+    {
+        TZakladniForm obrazovka(nullptr, nullptr, nullptr);
+        EXPECT_EQ(::access(cesta.constData(), F_OK), 0);
+    }
+    EXPECT_NE(::access(cesta.constData(), F_OK), 0);
+}
+
 TEST(ZakladniForm, BezOkrajuNaCelouObrazovku) {
     TZakladniForm obrazovka(nullptr, nullptr, nullptr);
     EXPECT_TRUE(obrazovka.windowFlags() & Qt::FramelessWindowHint);
