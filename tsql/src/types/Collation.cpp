@@ -1,5 +1,7 @@
 #include "types/Collation.h"
 
+#include <algorithm>
+
 namespace tsql {
 
 namespace {
@@ -187,9 +189,44 @@ std::string lowerText(std::string_view utf8) {
     return utf32ToUtf8(t);
 }
 
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Plain ASCII has no accents: the order is that of the lower-case letters.
+int compareAscii(std::string_view x, std::string_view y) {
+    std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        char cx = asciiLower(x[i]);
+        char cy = asciiLower(y[i]);
+        if (cx != cy) {
+            return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy) ? -1 : 1;
+        }
+    }
+    return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
+}  // namespace
+
 int compareText(std::string_view a, std::string_view b) {
-    std::u32string x = utf8ToUtf32(trimTrailingBlanks(a));
-    std::u32string y = utf8ToUtf32(trimTrailingBlanks(b));
+    a = trimTrailingBlanks(a);
+    b = trimTrailingBlanks(b);
+    if (isAscii(a) && isAscii(b)) {
+        return compareAscii(a, b);
+    }
+    std::u32string x = utf8ToUtf32(a);
+    std::u32string y = utf8ToUtf32(b);
     std::size_t n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i) {
         char32_t px = primaryWeight(x[i]);
