@@ -81,11 +81,6 @@ class DispatchTest : public ShellFixture {
     }
 };
 
-TEST_F(DispatchTest, OverrideProcedureName) {
-    EXPECT_EQ(TSpusteniExtAkce::NazevProcedury("PlugMervanTaktora", "{B9E1F83A-7A95-4565-976B-9953B01C0A0A}"),
-              "dbo.epx_PlugMervanTaktora_B9E1F83A7A954565976B9953B01C0A0A");
-}
-
 TEST_F(DispatchTest, PluginBrowseFoundByTheCallingViewName) {
     const int a = akce(kAkceA);
     const int b = akce("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");

@@ -8,14 +8,22 @@
 #include "core/HostError.h"
 #include "core/HostServices.h"
 
+// Made once per run; when the host schema cannot be created every test reports why.
 const std::string& ShellFixture::schemaTemplate() {
     static QTemporaryDir templateDir;
+    static std::string error;
     static const std::string path = [] {
         std::string file = templateDir.filePath(QStringLiteral("schema.db")).toStdString();
-        tsql::Session session(file);
-        host::HostDatabase::createSchema(session);
+        try {
+            tsql::Session session(file);
+            host::HostDatabase::createSchema(session);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
         return file;
     }();
+    if (!error.empty())
+        throw std::runtime_error("Host schema: " + error);
     return path;
 }
 

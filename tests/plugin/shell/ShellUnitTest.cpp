@@ -6,6 +6,7 @@
 #include "kit/plgFormat.h"
 #include "kit/plgVerze.h"
 #include "plugin/shell/PluginKonfig.h"
+#include "plugin/shell/SpusteniExtAkce.h"
 #include "plugin/shell/SpusteniPluginu.h"
 
 namespace {
@@ -136,6 +137,11 @@ TEST(Identita, EachBrokenRuleNamesItsField) {
         k.zmena = c.zmena;
         EXPECT_EQ(k.Chyby(), c.chyby);
     }
+}
+
+TEST(ExtAkce, OverrideProcedureName) {
+    EXPECT_EQ(TSpusteniExtAkce::NazevProcedury("PlugMervanTaktora", "{B9E1F83A-7A95-4565-976B-9953B01C0A0A}"),
+              "dbo.epx_PlugMervanTaktora_B9E1F83A7A954565976B9953B01C0A0A");
 }
 
 TEST(Format, KitStyleArguments) {
