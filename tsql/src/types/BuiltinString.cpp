@@ -142,9 +142,12 @@ Value substringEval(Args a, const FunctionContext&) {
     if (anyNull(a)) {
         return Value::null();
     }
-    std::int64_t start = intArg(a[1]);
+    // clamped so that start + length cannot overflow; no string comes near these lengths
+    constexpr std::int64_t kFar = std::int64_t{1} << 40;
+    std::int64_t start = std::clamp<std::int64_t>(intArg(a[1]), -kFar, kFar);
     std::int64_t length = intArg(a[2]);
     checkLength(length, "substring");
+    length = std::min(length, kFar);
     if (staticTypeOf(a[0]).id == TypeId::VarBinary || a[0].isBlob()) {
         const Blob& b = a[0].asBlob();
         std::int64_t from = std::max<std::int64_t>(start, 1);
@@ -372,7 +375,7 @@ Value ncharEval(Args a, const FunctionContext&) {
         return Value::null();
     }
     std::int64_t n = intArg(a[0]);
-    if (n < 0 || n > 0x10FFFF) {
+    if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
         return Value::null();
     }
     return Value::text(utf8FromChar(static_cast<char32_t>(n)), TypeId::NChar);

@@ -759,6 +759,9 @@ double toFloatDays(const DateTimeValue& v) {
 }
 
 DateTimeValue fromFloatDays(double days) {
+    if (!(std::fabs(days) < 4.0e6)) {  // far beyond 9999-12-31 (and NaN)
+        throwOverflowConverting("expression", TypeId::DateTime);
+    }
     double whole = std::floor(days);
     double fraction = days - whole;
     // to 1/300 s, as DATETIME keeps it
@@ -922,9 +925,16 @@ DateTimeValue dateAdd(DatePart part, std::int64_t number, const DateTimeValue& v
         case DatePart::Nanosecond:
             r = normalised(v.days, v.ticks + number / 100);
             break;
-        default:
-            r = normalised(v.days, v.ticks + number * ticksPerPart(part));
-            break;
+        default: {
+            __int128 ticks =
+                static_cast<__int128>(v.ticks) + static_cast<__int128>(number) * ticksPerPart(part);
+            __int128 days = static_cast<__int128>(v.days) + ticks / DateTimeValue::kTicksPerDay;
+            if (days > 4'000'000 || days < -4'000'000) {
+                overflow();
+            }
+            r = normalised(static_cast<std::int64_t>(days),
+                           static_cast<std::int64_t>(ticks % DateTimeValue::kTicksPerDay));
+        } break;
     }
     if (type == TypeId::Time) {
         r.days = 0;

@@ -1,5 +1,6 @@
 #include "types/NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -188,6 +189,7 @@ std::optional<double> parseMoneyText(std::string_view text) {
 }
 
 std::string formatFixed(double v, int scale) {
+    scale = std::clamp(scale, 0, 38);
     double r = roundHalfAway(v, scale);
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", scale, r);
@@ -207,8 +209,9 @@ std::string formatFloatStyle(double v, int style, bool isReal) {
         case 2:
             std::snprintf(buf, sizeof buf, "%.15e", v);
             return fixExponent(buf, 3);
-        case 3:
-            return formatShortest(v, isReal);
+        case 3:  // 17 digits, every distinct value a distinct text
+            std::snprintf(buf, sizeof buf, isReal ? "%.8e" : "%.16e", v);
+            return fixExponent(buf, 3);
         default:
             std::snprintf(buf, sizeof buf, "%.6g", v);
             return fixExponent(buf, 3);

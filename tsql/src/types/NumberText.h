@@ -31,7 +31,7 @@ std::optional<double> parseMoneyText(std::string_view text);
 std::string formatFixed(double v, int scale);
 
 // FLOAT to string as CAST/CONVERT does: style 0 six significant digits ("1.23457e+006"), style 1
-// eight, style 2 sixteen, style 3 shortest round trip.
+// eight, style 2 sixteen, style 3 seventeen (nine for REAL), always in exponent form from style 1.
 std::string formatFloatStyle(double v, int style, bool isReal);
 
 // Shortest text that reads back to the same value, exponent form from 1E+15 and below 1E-04

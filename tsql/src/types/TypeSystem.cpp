@@ -737,6 +737,9 @@ TypeInfo decodeType(std::string_view code) {
         } else if (c == '-' && !any) {
             negative = true;
         } else if (c >= '0' && c <= '9') {
+            if (parts[index] > 100'000'000 || parts[index] < -100'000'000) {
+                throw std::invalid_argument("bad type code");
+            }
             int digit = c - '0';
             parts[index] = parts[index] * 10 + (negative ? -digit : digit);
             any = true;
