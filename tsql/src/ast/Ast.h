@@ -1,0 +1,277 @@
+// Syntax tree of a T-SQL batch: expressions, queries and statements.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+struct Expr;
+struct SelectStmt;
+struct Statement;
+struct TableRef;
+using ExprPtr = std::unique_ptr<Expr>;
+using SelectPtr = std::unique_ptr<SelectStmt>;
+using StatementPtr = std::unique_ptr<Statement>;
+using TableRefPtr = std::unique_ptr<TableRef>;
+
+enum class ExprKind {
+    Literal,         // literal (Value with its T-SQL type)
+    Variable,        // @name (name)
+    GlobalVariable,  // @@name (name, upper case)
+    Column,          // a, t.a, s.t.a (parts)
+    Unary,           // op: "-", "+", "~"
+    Binary,          // op: + - * / % & | ^
+    Compare,         // op: = <> < > <= >=
+    And,
+    Or,
+    Not,
+    IsNull,      // args[0] IS [NOT] NULL
+    Like,        // args: text, pattern [, escape]
+    InList,      // args[0] IN (args[1..])
+    InQuery,     // args[0] IN (query)
+    Between,     // args: value, low, high
+    Exists,      // EXISTS (query)
+    Subquery,    // (query) as a scalar
+    Function,    // name(args); star for COUNT(*); distinct for COUNT(DISTINCT x)
+    Cast,        // CAST(args[0] AS type) / CONVERT(type, args[0][, args[1] style]); op "CAST"/"CONVERT"/"TRY_CAST"/"TRY_CONVERT"
+    Case,        // caseOperand?, args = when, then, when, then ...; caseElse?
+    Default,     // DEFAULT in VALUES or SET
+};
+
+struct Expr {
+    ExprKind kind = ExprKind::Literal;
+    int line = 1;
+    std::string op;                  // operator, function name (upper case), variable name
+    std::vector<std::string> parts;  // column name parts
+    Value literal;
+    std::vector<ExprPtr> args;
+    SelectPtr query;
+    TypeInfo castType;
+    bool negated = false;  // NOT LIKE, NOT IN, NOT BETWEEN, IS NOT NULL
+    bool star = false;     // COUNT(*)
+    bool distinct = false;
+    ExprPtr caseOperand;
+    ExprPtr caseElse;
+};
+
+struct SelectItem {
+    ExprPtr expr;                // null for a star
+    std::string alias;           // "alias = expr" or "expr AS alias"
+    bool star = false;           // * or qualifier.*
+    std::string starQualifier;
+    std::string assignVariable;  // SELECT @v = expr
+    std::string assignOp;        // "=" or "+=" ...
+};
+
+struct OrderItem {
+    ExprPtr expr;
+    bool descending = false;
+};
+
+enum class JoinType { Inner, Left, Right, Full, Cross };
+
+struct TableRef {
+    enum class Kind { Named, Derived, Join, Values };
+    Kind kind = Kind::Named;
+    int line = 1;
+    std::vector<std::string> parts;  // server.db.schema.name as written (empty parts allowed)
+    std::string alias;
+    std::vector<std::string> columnAliases;
+    SelectPtr query;
+    JoinType joinType = JoinType::Inner;
+    TableRefPtr left;
+    TableRefPtr right;
+    ExprPtr on;
+    std::vector<std::vector<ExprPtr>> rows;  // (VALUES ...) AS t(a, b)
+
+    const std::string& name() const { return parts.back(); }
+};
+
+struct CommonTable {
+    std::string name;
+    std::vector<std::string> columns;
+    SelectPtr query;
+};
+
+struct SelectStmt {
+    int line = 1;
+    std::vector<CommonTable> with;
+    bool distinct = false;
+    ExprPtr top;
+    bool topPercent = false;
+    std::vector<SelectItem> items;
+    std::vector<std::string> into;  // SELECT ... INTO table
+    std::vector<TableRefPtr> from;
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;
+    struct Union {
+        bool all = false;
+        std::string op = "UNION";  // UNION, EXCEPT, INTERSECT
+        SelectPtr select;
+    };
+    std::vector<Union> unions;
+    std::vector<OrderItem> orderBy;  // of the whole union
+};
+
+struct ColumnSpec {
+    std::string name;
+    TypeInfo type;
+    bool hasType = true;
+    std::optional<bool> nullable;
+    bool identity = false;
+    std::int64_t seed = 1;
+    std::int64_t increment = 1;
+    ExprPtr defaultExpr;
+    std::string defaultText;  // T-SQL text of the default
+    std::string defaultName;
+    std::string computedText;  // AS (expr)
+    bool rowGuid = false;
+};
+
+struct ConstraintSpec {
+    std::string name;
+    std::string kind;  // PRIMARY KEY, UNIQUE, CHECK, FOREIGN KEY, DEFAULT
+    std::vector<std::string> columns;
+    std::string checkText;       // CHECK / DEFAULT expression text
+    std::string refTable;        // FOREIGN KEY
+    std::vector<std::string> refColumns;
+    std::string forColumn;       // DEFAULT ... FOR column
+};
+
+struct ProcParam {
+    std::string name;  // with @
+    TypeInfo type;
+    ExprPtr defaultExpr;
+    bool output = false;
+};
+
+struct ExecArg {
+    std::string name;  // @param = ..., empty when positional
+    ExprPtr value;     // null for DEFAULT
+    bool output = false;
+};
+
+struct VariableDecl {
+    std::string name;
+    TypeInfo type;
+    ExprPtr init;
+    std::vector<ColumnSpec> tableColumns;  // DECLARE @t TABLE (...)
+    std::vector<ConstraintSpec> tableConstraints;
+    bool isTable = false;
+};
+
+struct SetClause {
+    std::vector<std::string> column;  // target column parts; empty when variable
+    std::string variable;             // SET @v = ... inside UPDATE
+    std::string op = "=";
+    ExprPtr value;
+};
+
+enum class StatementKind {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    Truncate,
+    CreateTable,
+    DropTable,
+    AlterTable,
+    CreateIndex,
+    DropIndex,
+    CreateView,
+    DropView,
+    CreateProcedure,
+    DropProcedure,
+    Declare,
+    DeclareCursor,
+    SetVariable,
+    SetOption,
+    If,
+    While,
+    Break,
+    Continue,
+    Block,
+    TryCatch,
+    Return,
+    Exec,
+    ExecString,
+    RaisError,
+    Throw,
+    Print,
+    BeginTran,
+    CommitTran,
+    RollbackTran,
+    SaveTran,
+    OpenCursor,
+    FetchCursor,
+    CloseCursor,
+    DeallocateCursor,
+    Empty,  // USE, GO-less no-ops
+};
+
+struct Statement {
+    StatementKind kind = StatementKind::Empty;
+    int line = 1;
+    std::string text;  // source text of the statement
+
+    // Queries and DML.
+    SelectPtr select;                    // SELECT, INSERT ... SELECT, cursor, view
+    std::vector<std::string> target;     // INSERT/UPDATE/DELETE/TRUNCATE/DROP/CREATE target name parts
+    std::vector<std::string> columns;    // INSERT column list, index columns
+    std::vector<std::vector<ExprPtr>> rows;  // INSERT VALUES
+    bool defaultValues = false;
+    StatementPtr insertExec;             // INSERT ... EXEC
+    std::vector<SetClause> sets;         // UPDATE SET; SET @v = ...
+    std::vector<TableRefPtr> from;       // UPDATE/DELETE ... FROM
+    ExprPtr where;
+    ExprPtr top;
+    std::vector<CommonTable> with;
+
+    // DDL.
+    std::vector<ColumnSpec> columnSpecs;
+    std::vector<ConstraintSpec> constraints;
+    std::vector<std::string> dropColumns;
+    std::vector<std::string> dropConstraints;
+    std::vector<std::vector<std::string>> dropTargets;  // DROP TABLE a, b
+    bool ifExists = false;
+    bool unique = false;
+    bool orAlter = false;   // CREATE OR ALTER / ALTER
+    std::string indexName;
+    std::vector<ProcParam> params;
+    std::string definition;  // CREATE VIEW / PROCEDURE full text
+
+    // Procedural.
+    std::vector<VariableDecl> declarations;
+    ExprPtr condition;
+    StatementPtr thenBranch;
+    StatementPtr elseBranch;
+    std::vector<StatementPtr> body;       // BEGIN ... END, TRY block
+    std::vector<StatementPtr> catchBody;
+    std::vector<ExecArg> args;             // EXEC, RAISERROR, THROW args
+    std::string returnVariable;           // EXEC @r = proc
+    ExprPtr procExpr;                     // EXEC @procname / EXEC ('...')
+    std::string name;                     // cursor, transaction, option
+    std::vector<std::string> optionNames;
+    std::string optionValue;
+    std::vector<std::string> intoVariables;  // FETCH ... INTO
+    std::string fetchDirection = "NEXT";
+    bool cursorStatic = false;
+    bool cursorLocal = false;
+    ExprPtr value;  // RETURN, PRINT
+
+    // Prepared forms of this statement, kept by the interpreter between runs.
+    mutable std::vector<std::shared_ptr<void>> plans;
+};
+
+// A parsed batch: statements and the source lines they start on.
+struct Batch {
+    std::vector<StatementPtr> statements;
+};
+
+}  // namespace tsql

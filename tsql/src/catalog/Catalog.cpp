@@ -1,0 +1,532 @@
+#include "catalog/Catalog.h"
+
+#include <chrono>
+#include <set>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+#include "exec/Errors.h"
+#include "exec/SqliteUtil.h"
+#include "parser/Parser.h"
+#include "types/Collation.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+const char* const kCreateStorage =
+    "CREATE TABLE IF NOT EXISTS main.__tsql_objects(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+    "type TEXT NOT NULL, parent_id INTEGER NOT NULL DEFAULT 0, definition TEXT, created TEXT);"
+    "CREATE TABLE IF NOT EXISTS main.__tsql_identity(object_id INTEGER PRIMARY KEY, current INTEGER);"
+    "CREATE TABLE IF NOT EXISTS main.__tsql_meta(key TEXT PRIMARY KEY, value INTEGER);"
+    "INSERT OR IGNORE INTO main.__tsql_meta(key, value) VALUES('schema_version', 1);";
+
+std::string hex16(std::uint64_t v) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string shortName(std::string_view name) {
+    std::string s(name.substr(0, 8));
+    return s;
+}
+
+}  // namespace
+
+std::string nameKey(std::string_view name) { return collationKey(name); }
+
+void Catalog::open(sqlite3* db) {
+    db_ = db;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            execSql(db_, kCreateStorage);
+            break;
+        } catch (const std::runtime_error&) {
+            if (attempt > 5) {
+                throw;
+            }
+        }
+    }
+    load();
+}
+
+std::int64_t Catalog::storedVersion() const {
+    Statement3 s(db_, "SELECT value FROM main.__tsql_meta WHERE key='schema_version'");
+    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
+void Catalog::bumpStoredVersion() {
+    execSql(db_, "UPDATE main.__tsql_meta SET value=value+1 WHERE key='schema_version'");
+    loadedStoredVersion_ = storedVersion();
+    ++version_;
+}
+
+bool Catalog::refreshIfChanged() {
+    if (storedVersion() == loadedStoredVersion_) {
+        return false;
+    }
+    load();
+    ++version_;
+    return true;
+}
+
+void Catalog::reloadAfterRollback() {
+    load();
+    std::set<std::string> present;
+    Statement3 s(db_, "SELECT name FROM temp.sqlite_master WHERE type='table'");
+    while (s.step()) {
+        present.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    }
+    std::erase_if(tempTables_, [&](const auto& entry) { return !present.count(entry.second.name); });
+    ++version_;
+}
+
+void Catalog::load() {
+    loadedStoredVersion_ = storedVersion();
+    tables_.clear();
+    modules_.clear();
+    std::map<std::string, std::int64_t> constraintIds;
+    {
+        Statement3 s(db_, "SELECT name, id FROM main.__tsql_objects WHERE parent_id<>0");
+        while (s.step()) {
+            constraintIds[nameKey(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))] =
+                sqlite3_column_int64(s.get(), 1);
+        }
+    }
+    Statement3 s(db_, "SELECT id, name, type, definition, created FROM main.__tsql_objects WHERE parent_id=0");
+    while (s.step()) {
+        std::int64_t id = sqlite3_column_int64(s.get(), 0);
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2));
+        const unsigned char* defText = sqlite3_column_text(s.get(), 3);
+        std::string def = defText ? reinterpret_cast<const char*>(defText) : "";
+        const unsigned char* createdText = sqlite3_column_text(s.get(), 4);
+        std::string created = createdText ? reinterpret_cast<const char*>(createdText) : "";
+        if (type == "U") {
+            Batch batch = parseBatch(def);
+            TableDef t = fromCreateStatement(*batch.statements.at(0), name, false);
+            t.objectId = id;
+            t.created = created;
+            for (std::size_t i = 1; i < batch.statements.size(); ++i) {
+                const Statement& ix = *batch.statements[i];
+                t.indexes.push_back(IndexDef{ix.indexName, ix.columns, ix.unique});
+            }
+            for (auto& c : t.constraints) {
+                auto it = constraintIds.find(nameKey(c.name));
+                c.objectId = it == constraintIds.end() ? 0 : it->second;
+            }
+            tables_[nameKey(name)] = std::move(t);
+        } else {
+            ModuleDef m;
+            m.name = name;
+            m.type = type[0];
+            m.objectId = id;
+            m.definition = def;
+            m.created = created;
+            modules_[nameKey(name)] = std::move(m);
+        }
+    }
+}
+
+std::string Catalog::nowText() const {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S.000", &tm);
+    return buf;
+}
+
+const TableDef* Catalog::findTable(std::string_view name) const {
+    const auto& map = !name.empty() && name[0] == '#' ? tempTables_ : tables_;
+    auto it = map.find(nameKey(name));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+const ModuleDef* Catalog::findModule(std::string_view name) const {
+    auto it = modules_.find(nameKey(name));
+    return it == modules_.end() ? nullptr : &it->second;
+}
+
+bool Catalog::objectExists(std::string_view name) const {
+    return findTable(name) != nullptr || findModule(name) != nullptr || objectId(name).has_value();
+}
+
+std::optional<std::int64_t> Catalog::objectId(std::string_view name, std::string_view type) const {
+    auto typeIs = [&](std::string_view t) { return type.empty() || sameName(type, t); };
+    if (const TableDef* t = findTable(name)) {
+        if (typeIs("U")) {
+            return t->objectId;
+        }
+        return std::nullopt;
+    }
+    if (const ModuleDef* m = findModule(name)) {
+        if (typeIs(std::string(1, m->type))) {
+            return m->objectId;
+        }
+        return std::nullopt;
+    }
+    for (const auto* map : {&tables_, &tempTables_}) {
+        for (const auto& [key, t] : *map) {
+            for (const auto& c : t.constraints) {
+                if (sameName(c.name, name)) {
+                    std::string k = c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ"
+                                                           : c.kind == "CHECK"    ? "C"
+                                                                                  : "F";
+                    if (typeIs(k)) {
+                        return c.objectId;
+                    }
+                }
+            }
+            for (const auto& col : t.columns) {
+                if (!col.defaultName.empty() && sameName(col.defaultName, name) && typeIs("D")) {
+                    return t.objectId * 1000 + t.columnIndex(col.name) + 1;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Catalog::objectName(std::int64_t id) const {
+    for (const auto* map : {&tables_, &tempTables_}) {
+        for (const auto& [key, t] : *map) {
+            if (t.objectId == id) {
+                return t.name;
+            }
+            for (const auto& c : t.constraints) {
+                if (c.objectId == id) {
+                    return c.name;
+                }
+            }
+        }
+    }
+    for (const auto& [key, m] : modules_) {
+        if (m.objectId == id) {
+            return m.name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::int64_t Catalog::newObjectId(bool temporary) {
+    if (temporary) {
+        return nextTempId_ -= 16;
+    }
+    Statement3 s(db_, "SELECT coalesce(max(id), 1000) + 1 FROM main.__tsql_objects");
+    s.step();
+    return sqlite3_column_int64(s.get(), 0) * 16;
+}
+
+void Catalog::saveTable(const TableDef& t) {
+    std::string text = definitionText(t);
+    Statement3 ins(db_,
+                   "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
+                   "VALUES(?, ?, ?, ?, ?, ?)");
+    ins.bindInt(1, t.objectId);
+    ins.bindText(2, t.name);
+    ins.bindText(3, "U");
+    ins.bindInt(4, 0);
+    ins.bindText(5, text);
+    ins.bindText(6, t.created);
+    ins.step();
+    execSql(db_, "DELETE FROM main.__tsql_objects WHERE parent_id=" + std::to_string(t.objectId));
+    for (const auto& c : t.constraints) {
+        ins.reset();
+        ins.bindInt(1, c.objectId);
+        ins.bindText(2, c.name);
+        ins.bindText(3, c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ" : c.kind == "CHECK" ? "C" : "F");
+        ins.bindInt(4, t.objectId);
+        ins.bindNull(5);
+        ins.bindText(6, t.created);
+        ins.step();
+    }
+}
+
+void Catalog::createTable(TableDef def) {
+    if (def.created.empty()) {
+        def.created = nowText();
+    }
+    std::int64_t next = def.objectId + 1;
+    for (auto& c : def.constraints) {
+        if (c.objectId == 0) {
+            c.objectId = next++;
+        }
+    }
+    if (def.temporary) {
+        tempIdentity_[def.objectId] = std::nullopt;
+        tempTables_[nameKey(def.name)] = std::move(def);
+        ++version_;
+        return;
+    }
+    saveTable(def);
+    tables_[nameKey(def.name)] = std::move(def);
+    bumpStoredVersion();
+}
+
+void Catalog::replaceTable(const TableDef& def) {
+    TableDef copy = def;
+    std::int64_t next = copy.objectId + 1;
+    for (const auto& c : copy.constraints) {
+        next = std::max(next, c.objectId + 1);
+    }
+    for (auto& c : copy.constraints) {
+        if (c.objectId == 0) {
+            c.objectId = next++;
+        }
+    }
+    if (copy.temporary) {
+        tempTables_[nameKey(copy.name)] = std::move(copy);
+        ++version_;
+        return;
+    }
+    saveTable(copy);
+    tables_[nameKey(copy.name)] = std::move(copy);
+    bumpStoredVersion();
+}
+
+void Catalog::deleteObjectRows(std::int64_t id) {
+    std::string ids = std::to_string(id);
+    execSql(db_, "DELETE FROM main.__tsql_objects WHERE id=" + ids + " OR parent_id=" + ids +
+                     "; DELETE FROM main.__tsql_identity WHERE object_id=" + ids);
+}
+
+void Catalog::dropTable(std::string_view name) {
+    const TableDef* t = findTable(name);
+    if (!t) {
+        return;
+    }
+    if (t->temporary) {
+        tempIdentity_.erase(t->objectId);
+        tempTables_.erase(nameKey(name));
+        ++version_;
+        return;
+    }
+    deleteObjectRows(t->objectId);
+    tables_.erase(nameKey(name));
+    bumpStoredVersion();
+}
+
+void Catalog::createModule(ModuleDef def) {
+    if (def.created.empty()) {
+        def.created = nowText();
+    }
+    Statement3 ins(db_,
+                   "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
+                   "VALUES(?, ?, ?, 0, ?, ?)");
+    ins.bindInt(1, def.objectId);
+    ins.bindText(2, def.name);
+    ins.bindText(3, std::string(1, def.type));
+    ins.bindText(4, def.definition);
+    ins.bindText(5, def.created);
+    ins.step();
+    modules_[nameKey(def.name)] = std::move(def);
+    bumpStoredVersion();
+}
+
+void Catalog::replaceModule(const ModuleDef& def) { createModule(def); }
+
+void Catalog::dropModule(std::string_view name) {
+    const ModuleDef* m = findModule(name);
+    if (!m) {
+        return;
+    }
+    deleteObjectRows(m->objectId);
+    modules_.erase(nameKey(name));
+    bumpStoredVersion();
+}
+
+std::optional<std::int64_t> Catalog::identityCurrent(const TableDef& t) const {
+    if (t.temporary) {
+        auto it = tempIdentity_.find(t.objectId);
+        return it == tempIdentity_.end() ? std::nullopt : it->second;
+    }
+    Statement3 s(db_, "SELECT current FROM main.__tsql_identity WHERE object_id=?");
+    s.bindInt(1, t.objectId);
+    if (s.step() && sqlite3_column_type(s.get(), 0) != SQLITE_NULL) {
+        return sqlite3_column_int64(s.get(), 0);
+    }
+    return std::nullopt;
+}
+
+void Catalog::setIdentityCurrent(const TableDef& t, std::optional<std::int64_t> value) {
+    if (t.temporary) {
+        tempIdentity_[t.objectId] = value;
+        return;
+    }
+    Statement3 s(db_, "INSERT OR REPLACE INTO main.__tsql_identity(object_id, current) VALUES(?, ?)");
+    s.bindInt(1, t.objectId);
+    if (value) {
+        s.bindInt(2, *value);
+    } else {
+        s.bindNull(2);
+    }
+    s.step();
+}
+
+std::vector<const TableDef*> Catalog::tables(bool temporary) const {
+    std::vector<const TableDef*> r;
+    for (const auto& [k, t] : temporary ? tempTables_ : tables_) {
+        r.push_back(&t);
+    }
+    return r;
+}
+
+std::vector<const ModuleDef*> Catalog::modules() const {
+    std::vector<const ModuleDef*> r;
+    for (const auto& [k, m] : modules_) {
+        r.push_back(&m);
+    }
+    return r;
+}
+
+std::string Catalog::definitionText(const TableDef& t) {
+    auto bracket = [](std::string_view n) {
+        std::string r = "[";
+        for (char c : n) {
+            r += c;
+            if (c == ']') {
+                r += ']';
+            }
+        }
+        return r + "]";
+    };
+    std::string s = "CREATE TABLE " + bracket(t.name) + " (";
+    bool first = true;
+    for (const auto& c : t.columns) {
+        s += first ? "\n  " : ",\n  ";
+        first = false;
+        s += bracket(c.name);
+        if (c.isComputed()) {
+            s += " AS " + c.computedText;
+            continue;
+        }
+        s += " " + typeToSql(c.type);
+        if (c.identity) {
+            s += " IDENTITY(" + std::to_string(c.seed) + "," + std::to_string(c.increment) + ")";
+        }
+        s += c.nullable ? " NULL" : " NOT NULL";
+        if (!c.defaultText.empty()) {
+            s += " CONSTRAINT " + bracket(c.defaultName) + " DEFAULT " + c.defaultText;
+        }
+    }
+    for (const auto& k : t.constraints) {
+        s += ",\n  CONSTRAINT " + bracket(k.name) + " " + k.kind;
+        if (k.kind == "CHECK") {
+            s += " (" + k.checkText + ")";
+            continue;
+        }
+        s += " (";
+        for (std::size_t i = 0; i < k.columns.size(); ++i) {
+            s += (i ? ", " : "") + bracket(k.columns[i]);
+        }
+        s += ")";
+        if (k.kind == "FOREIGN KEY") {
+            s += " REFERENCES " + bracket(k.refTable);
+            if (!k.refColumns.empty()) {
+                s += " (";
+                for (std::size_t i = 0; i < k.refColumns.size(); ++i) {
+                    s += (i ? ", " : "") + bracket(k.refColumns[i]);
+                }
+                s += ")";
+            }
+        }
+    }
+    s += "\n)";
+    for (const auto& ix : t.indexes) {
+        s += "\nCREATE " + std::string(ix.unique ? "UNIQUE " : "") + "INDEX " + bracket(ix.name) + " ON " +
+             bracket(t.name) + " (";
+        for (std::size_t i = 0; i < ix.columns.size(); ++i) {
+            s += (i ? ", " : "") + bracket(ix.columns[i]);
+        }
+        s += ")";
+    }
+    return s;
+}
+
+TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool temporary) {
+    TableDef t;
+    t.name = std::move(name);
+    t.temporary = temporary;
+    std::string base = t.name;
+    if (temporary) {
+        base = base.substr(1);
+    }
+    std::uint64_t salt = std::hash<std::string>{}(t.name);
+    int serial = 0;
+    for (const auto& spec : s.columnSpecs) {
+        ColumnDef c;
+        c.name = spec.name;
+        if (spec.hasType) {
+            c.type = declarationDefaults(spec.type);
+        }
+        c.identity = spec.identity;
+        c.seed = spec.seed;
+        c.increment = spec.increment;
+        c.nullable = spec.nullable.value_or(!spec.identity);
+        c.defaultText = spec.defaultText;
+        c.defaultName = spec.defaultName;
+        if (!c.defaultText.empty() && c.defaultName.empty()) {
+            c.defaultName = "DF__" + shortName(base) + "__" + shortName(c.name) + "__" + hex16(salt + ++serial).substr(8);
+        }
+        c.computedText = spec.computedText;
+        if (c.isComputed()) {
+            c.nullable = true;
+        }
+        for (const auto& other : t.columns) {
+            if (sameName(other.name, c.name)) {
+                raiseError(2705, "Column names in each table must be unique. Column name '" + c.name +
+                                     "' in table '" + t.name + "' is specified more than once.");
+            }
+        }
+        t.columns.push_back(std::move(c));
+    }
+    for (const auto& spec : s.constraints) {
+        if (spec.kind == "DEFAULT") {
+            int i = t.columnIndex(spec.forColumn);
+            if (i < 0) {
+                raiseError(1752, "Column '" + spec.forColumn + "' in table '" + t.name +
+                                     "' is invalid for creating a default constraint.");
+            }
+            auto& col = t.columns[static_cast<std::size_t>(i)];
+            col.defaultText = spec.checkText;
+            col.defaultName = spec.name.empty() ? "DF__" + shortName(base) + "__" + shortName(col.name) + "__" +
+                                                      hex16(salt + ++serial).substr(8)
+                                                : spec.name;
+            continue;
+        }
+        ConstraintDef c;
+        c.kind = spec.kind;
+        c.columns = spec.columns;
+        c.checkText = spec.checkText;
+        c.refTable = spec.refTable;
+        c.refColumns = spec.refColumns;
+        c.name = spec.name;
+        if (c.name.empty()) {
+            std::string prefix = c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ" : c.kind == "CHECK" ? "CK" : "FK";
+            c.name = prefix + "__" + shortName(base) + "__" + hex16(salt * 31 + ++serial);
+        }
+        for (const auto& col : c.columns) {
+            if (t.columnIndex(col) < 0) {
+                raiseError(1911, "Column name '" + col + "' does not exist in the target table or view.");
+            }
+        }
+        if (c.kind == "PRIMARY KEY") {
+            for (const auto& other : t.constraints) {
+                if (other.kind == "PRIMARY KEY") {
+                    raiseError(8110, "Cannot add multiple PRIMARY KEY constraints to table '" + t.name + "'.");
+                }
+            }
+            for (const auto& col : c.columns) {
+                t.columns[static_cast<std::size_t>(t.columnIndex(col))].nullable = false;
+            }
+        }
+        t.constraints.push_back(std::move(c));
+    }
+    return t;
+}
+
+}  // namespace tsql

@@ -1,0 +1,81 @@
+// The engine's catalog: T-SQL definitions of tables, views and procedures.
+//
+// Permanent objects live in the engine table __tsql_objects of the database file (a table row
+// holds its canonical CREATE TABLE text); temporary objects (#t) live only in this session's
+// memory, as their SQLite tables live in the connection's temp schema. A schema version kept in
+// __tsql_meta tells other sessions when to reload.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "ast/Ast.h"
+#include "catalog/TableDef.h"
+
+namespace tsql {
+
+class Catalog {
+public:
+    // Creates the engine tables when missing and loads every definition.
+    void open(sqlite3* db);
+    // Reloads when another session changed the schema; true when it did.
+    bool refreshIfChanged();
+    // Bumps the version for plans of this session (temp objects, any change).
+    void touch() { ++version_; }
+    // After a rollback: definitions whose storage is gone are forgotten, the file's reloaded.
+    void reloadAfterRollback();
+    std::uint64_t version() const { return version_; }
+
+    const TableDef* findTable(std::string_view name) const;  // '#' names search the temp tables
+    const ModuleDef* findModule(std::string_view name) const;
+    bool objectExists(std::string_view name) const;
+    // OBJECT_ID: the object's id (tables, views, procedures, constraints), type filter optional.
+    std::optional<std::int64_t> objectId(std::string_view name, std::string_view type = {}) const;
+    std::optional<std::string> objectName(std::int64_t id) const;
+
+    void createTable(TableDef def);  // stores it (permanent ones in the file)
+    void replaceTable(const TableDef& def);
+    void dropTable(std::string_view name);
+    void createModule(ModuleDef def);
+    void replaceModule(const ModuleDef& def);
+    void dropModule(std::string_view name);
+    std::int64_t newObjectId(bool temporary);
+
+    // Identity counters: the last value given (nothing when no row was ever inserted).
+    std::optional<std::int64_t> identityCurrent(const TableDef& t) const;
+    void setIdentityCurrent(const TableDef& t, std::optional<std::int64_t> value);
+
+    std::vector<const TableDef*> tables(bool temporary = false) const;
+    std::vector<const ModuleDef*> modules() const;
+
+    // Canonical CREATE TABLE text of a definition, and the definition a CREATE TABLE gives.
+    static std::string definitionText(const TableDef& t);
+    static TableDef fromCreateStatement(const Statement& s, std::string name, bool temporary);
+
+private:
+    void load();
+    void saveTable(const TableDef& t);
+    void deleteObjectRows(std::int64_t id);
+    void bumpStoredVersion();
+    std::int64_t storedVersion() const;
+    std::string nowText() const;
+
+    sqlite3* db_ = nullptr;
+    std::uint64_t version_ = 1;
+    std::int64_t loadedStoredVersion_ = -1;
+    std::map<std::string, TableDef> tables_;      // key: folded name
+    std::map<std::string, TableDef> tempTables_;
+    std::map<std::string, ModuleDef> modules_;
+    std::map<std::int64_t, std::optional<std::int64_t>> tempIdentity_;
+    std::int64_t nextTempId_ = -1000;
+};
+
+// The folded form of a name used as a map key.
+std::string nameKey(std::string_view name);
+
+}  // namespace tsql

@@ -1,0 +1,35 @@
+// System views (INFORMATION_SCHEMA.*, sysobjects, sys.objects, ...) over the catalog. Each is
+// materialised into a temp table of the session when a query uses it after a schema change.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+class Catalog;
+
+struct SystemViewColumn {
+    std::string name;
+    TypeInfo type;
+};
+
+struct SystemView {
+    std::string key;  // "INFORMATION_SCHEMA.COLUMNS", "sys.objects", "sysobjects"
+    std::vector<SystemViewColumn> columns;
+};
+
+// The system view a (schema, name) pair means, or nullptr.
+const SystemView* findSystemView(std::string_view schema, std::string_view name);
+
+// The temp table holding the view's rows.
+std::string systemViewTable(const SystemView& v, bool tempdb);
+
+// The rows of a view for the catalog's current state (tempdb: the session's temporary tables).
+std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalog& catalog,
+                                               const std::string& databaseName, bool tempdb);
+
+}  // namespace tsql

@@ -1,0 +1,74 @@
+// Definitions of tables, columns, constraints and indexes as the catalog keeps them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tsql/value.h"
+
+namespace tsql {
+
+struct ColumnDef {
+    std::string name;
+    TypeInfo type;
+    bool nullable = true;
+    bool identity = false;
+    std::int64_t seed = 1;
+    std::int64_t increment = 1;
+    std::string defaultText;  // T-SQL expression, empty when none
+    std::string defaultName;
+    std::string computedText;  // T-SQL expression of a computed column
+    bool isComputed() const { return !computedText.empty(); }
+};
+
+struct ConstraintDef {
+    std::string name;
+    std::string kind;  // PRIMARY KEY, UNIQUE, CHECK, FOREIGN KEY
+    std::vector<std::string> columns;
+    std::string checkText;
+    std::string refTable;
+    std::vector<std::string> refColumns;
+    std::int64_t objectId = 0;
+};
+
+struct IndexDef {
+    std::string name;
+    std::vector<std::string> columns;
+    bool unique = false;
+};
+
+struct TableDef {
+    std::string name;
+    bool temporary = false;
+    std::int64_t objectId = 0;
+    std::string created;  // creation time as DATETIME text
+    std::vector<ColumnDef> columns;
+    std::vector<ConstraintDef> constraints;
+    std::vector<IndexDef> indexes;
+
+    const ColumnDef* findColumn(std::string_view name) const;
+    int columnIndex(std::string_view name) const;  // -1 when missing
+    const ColumnDef* identityColumn() const;
+    // The SQLite name of the table, quoted and with its schema ("main"."t" / "temp"."#t").
+    std::string sqliteName() const;
+};
+
+// A view or a stored procedure: its T-SQL text.
+struct ModuleDef {
+    std::string name;
+    char type = 'P';  // 'V' view, 'P' procedure
+    std::int64_t objectId = 0;
+    std::string definition;
+    std::string created;
+};
+
+// Identifier comparison (case-insensitive, as the default collation).
+bool sameName(std::string_view a, std::string_view b);
+// "name" quoted for SQLite.
+std::string quoteIdentifier(std::string_view name);
+// 'text' quoted for SQL (T-SQL and SQLite share the doubled apostrophe).
+std::string quoteString(std::string_view text);
+
+}  // namespace tsql

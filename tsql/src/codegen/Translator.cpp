@@ -1,0 +1,1644 @@
+#include "codegen/Translator.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "catalog/SystemViews.h"
+#include "exec/Errors.h"
+#include "parser/Parser.h"
+#include "types/Builtins.h"
+#include "types/Convert.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return r;
+}
+
+std::string typeCode(const TypeInfo& t) { return quoteString(encodeType(t)); }
+
+std::string qualified(const Source& s, const std::string& column) {
+    return s.sqlAlias.empty() ? quoteIdentifier(column) : quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(column);
+}
+
+std::string joinNames(const std::vector<std::string>& parts) {
+    std::string r;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        r += (i ? "." : "") + parts[i];
+    }
+    return r;
+}
+
+bool isIntegerFamily(TypeId id) { return isIntegerType(id); }
+bool isApproxOrExact(TypeId id) { return isNumericType(id) && !isIntegerType(id); }
+
+[[noreturn]] void invalidObject(const std::vector<std::string>& parts) {
+    raiseError(208, "Invalid object name '" + joinNames(parts) + "'.");
+}
+
+// Whether values of `from` are already valid storage of `to` for an implicit conversion.
+bool storageCompatible(const TypeInfo& from, const TypeInfo& to) {
+    if (from.id == TypeId::Null || from.id == to.id) {
+        return true;
+    }
+    if (isIntegerFamily(from.id) && isIntegerFamily(to.id)) {
+        return true;
+    }
+    if (isNumericType(from.id) && isApproxOrExact(to.id)) {
+        return true;  // SQLite compares and adds integers and reals alike
+    }
+    if (isStringType(from.id) && isStringType(to.id)) {
+        return true;
+    }
+    if ((from.id == TypeId::DateTime && to.id == TypeId::SmallDateTime) ||
+        (from.id == TypeId::SmallDateTime && to.id == TypeId::DateTime)) {
+        return true;
+    }
+    return isBinaryType(from.id) && isBinaryType(to.id);
+}
+
+}  // namespace
+
+std::string Translator::param(ParamRef p) {
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+        if (params_[i] == p) {
+            return "?" + std::to_string(i + 1);
+        }
+    }
+    params_.push_back(std::move(p));
+    return "?" + std::to_string(params_.size());
+}
+
+std::string Translator::textCollate(const Sql& s) {
+    if (isStringType(s.type.id)) {
+        return "(" + s.text + ") COLLATE TSQL";
+    }
+    return s.text;
+}
+
+// ---------------------------------------------------------------- literals and names
+
+Sql Translator::literal(const Value& v) {
+    Sql s;
+    s.isLiteral = true;
+    s.literal = v;
+    s.type = v.type();
+    if (v.isNull()) {
+        s.text = "NULL";
+    } else if (v.isInteger()) {
+        s.text = std::to_string(v.asInteger());
+    } else if (v.isDouble()) {
+        double d = v.asDouble();
+        if (!std::isfinite(d)) {
+            raiseError(8115, "Arithmetic overflow error converting expression to data type float.");
+        }
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+        std::string t = buf;
+        if (t.find_first_of(".eE") == std::string::npos) {
+            t += ".0";
+        }
+        s.text = t[0] == '-' ? "(" + t + ")" : t;
+    } else if (v.isText()) {
+        s.text = quoteString(v.asText());
+    } else {
+        static const char* hex = "0123456789ABCDEF";
+        std::string t = "X'";
+        for (std::uint8_t b : v.asBlob()) {
+            t += hex[b >> 4];
+            t += hex[b & 15];
+        }
+        s.text = t + "'";
+    }
+    return s;
+}
+
+Sql Translator::variable(const std::string& name) {
+    const Variable* v = session_.findVariable(name);
+    if (!v) {
+        raiseError(137, "Must declare the scalar variable \"@" + name + "\".", 15);
+    }
+    Sql s;
+    s.type = v->type;
+    s.text = param({ParamRef::Kind::Variable, name});
+    return s;
+}
+
+Sql Translator::sessionParam(const std::string& name, TypeInfo type) {
+    Sql s;
+    s.type = type;
+    s.text = param({ParamRef::Kind::Session, name});
+    return s;
+}
+
+Sql Translator::globalVariable(const std::string& name) {
+    static const std::map<std::string, TypeInfo> known = {
+        {"ROWCOUNT", {TypeId::Int}},         {"IDENTITY", {TypeId::Numeric, 0, 38, 0}},
+        {"TRANCOUNT", {TypeId::Int}},        {"FETCH_STATUS", {TypeId::Int}},
+        {"ERROR", {TypeId::Int}},            {"SPID", {TypeId::SmallInt}},
+        {"VERSION", {TypeId::NVarChar, 300}}, {"SERVERNAME", {TypeId::NVarChar, 128}},
+        {"NESTLEVEL", {TypeId::Int}},        {"LANGUAGE", {TypeId::NVarChar, 128}},
+        {"DATEFIRST", {TypeId::TinyInt}},    {"MAX_PRECISION", {TypeId::TinyInt}},
+        {"PROCID", {TypeId::Int}},           {"TEXTSIZE", {TypeId::Int}},
+        {"LOCK_TIMEOUT", {TypeId::Int}},     {"OPTIONS", {TypeId::Int}},
+        {"SERVICENAME", {TypeId::NVarChar, 128}}, {"CURSOR_ROWS", {TypeId::Int}}};
+    auto it = known.find(name);
+    if (it == known.end()) {
+        raiseError(137, "Must declare the scalar variable \"@@" + name + "\".", 15);
+    }
+    return sessionParam("@@" + name, it->second);
+}
+
+Sql Translator::column(const Expr& e, const Scope& scope) {
+    const std::string& name = e.parts.back();
+    std::string qualifier = e.parts.size() >= 2 ? e.parts[e.parts.size() - 2] : "";
+    for (const Scope* s = &scope; s; s = s->outer) {
+        const Source* found = nullptr;
+        const SourceColumn* foundColumn = nullptr;
+        for (const Source& src : s->sources) {
+            if (!qualifier.empty() && !sameName(src.alias, qualifier) &&
+                !(src.alias == src.tableName && sameName(src.tableName, qualifier))) {
+                continue;
+            }
+            for (const SourceColumn& c : src.columns) {
+                if (sameName(c.name, name)) {
+                    if (found && qualifier.empty()) {
+                        raiseError(209, "Ambiguous column name '" + name + "'.");
+                    }
+                    if (!found) {
+                        found = &src;
+                        foundColumn = &c;
+                    }
+                    break;
+                }
+            }
+        }
+        if (found) {
+            Sql r;
+            r.type = foundColumn->type;
+            r.text = qualified(*found, foundColumn->name);
+            return r;
+        }
+    }
+    // A bare name that is no column: a string in double quotes would be QUOTED_IDENTIFIER OFF.
+    if (qualifier.empty()) {
+        raiseError(207, "Invalid column name '" + name + "'.");
+    }
+    raiseError(4104, "The multi-part identifier \"" + joinNames(e.parts) + "\" could not be bound.");
+}
+
+// ---------------------------------------------------------------- conversions
+
+Sql Translator::convert(Sql e, const TypeInfo& target, bool explicitCast, int style, bool tryCast) {
+    if (!explicitCast && storageCompatible(e.type, target)) {
+        if (e.type.id != TypeId::Null) {
+            e.type = isStringType(e.type.id) && isStringType(target.id) ? e.type : target;
+        }
+        return e;
+    }
+    if (explicitCast && e.type == target && !isStringType(target.id)) {
+        return e;
+    }
+    if (e.isLiteral) {
+        try {
+            Value v = explicitCast ? convertValue(e.literal, target, style) : implicitConvert(e.literal, target);
+            v.setType(target);
+            return literal(v);
+        } catch (const SqlError&) {
+            if (tryCast) {
+                return literal(Value::null(target));
+            }
+            // Raised when the statement runs, not when it is compiled.
+        }
+    }
+    Sql r;
+    r.type = target;
+    r.isAggregate = e.isAggregate;
+    if (explicitCast) {
+        r.text = std::string(tryCast ? "tsql_try_cast(" : "tsql_cast(") + e.text + ", " + typeCode(e.type) + ", " +
+                 typeCode(target) + ", " + std::to_string(style) + ")";
+    } else {
+        r.text = "tsql_implicit(" + e.text + ", " + typeCode(e.type) + ", " + typeCode(target) + ")";
+    }
+    return r;
+}
+
+Sql Translator::assignToColumn(Sql e, const ColumnDef& col, const std::string& table) {
+    const TypeInfo& from = e.type;
+    const TypeInfo& to = col.type;
+    bool plain = from.id == TypeId::Null;
+    if (!plain && isIntegerFamily(from.id) && isIntegerFamily(to.id) && to.id != TypeId::Bit &&
+        typePrecedence(from.id) <= typePrecedence(to.id) && from.id != TypeId::Bit) {
+        plain = true;
+    }
+    if (!plain && from.id == to.id) {
+        if (isStringType(to.id) || isBinaryType(to.id)) {
+            plain = to.length == TypeInfo::kMax || (from.length != TypeInfo::kMax && from.length > 0 && from.length <= to.length);
+        } else if (to.id == TypeId::Numeric) {
+            plain = from.scale == to.scale && from.precision <= to.precision;
+        } else {
+            plain = to.id != TypeId::Time && to.id != TypeId::DateTime2;
+        }
+    }
+    if (!plain && isStringType(from.id) && isStringType(to.id) && to.length == TypeInfo::kMax) {
+        plain = true;
+    }
+    if (plain) {
+        return e;
+    }
+    if (e.isLiteral) {
+        try {
+            Value v = tsql::assignToColumn(e.literal, to, table, col.name);
+            v.setType(to);
+            return literal(v);
+        } catch (const SqlError&) {
+            // Raised when the statement runs.
+        }
+    }
+    Sql r;
+    r.type = to;
+    r.text = "tsql_assign(" + e.text + ", " + typeCode(from) + ", " + typeCode(to) + ", " + quoteString(table) + ", " +
+             quoteString(col.name) + ")";
+    return r;
+}
+
+std::pair<Sql, Sql> Translator::comparable(Sql a, Sql b) {
+    if (a.type.id == TypeId::Null || b.type.id == TypeId::Null) {
+        return {a, b};
+    }
+    TypeInfo ct = comparisonType(a.type, b.type);
+    return {convert(std::move(a), ct, false), convert(std::move(b), ct, false)};
+}
+
+// ---------------------------------------------------------------- expressions
+
+Sql Translator::expr(const Expr& e, const Scope& scope) {
+    if (++depth_ > kMaxDepth * 4) {
+        --depth_;
+        raiseError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+    }
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth_};
+    switch (e.kind) {
+        case ExprKind::Literal:
+            return literal(e.literal);
+        case ExprKind::Variable:
+            return variable(e.op);
+        case ExprKind::GlobalVariable:
+            return globalVariable(e.op);
+        case ExprKind::Column:
+            return column(e, scope);
+        case ExprKind::Unary:
+            return unary(e, scope);
+        case ExprKind::Binary:
+            return binary(e, scope);
+        case ExprKind::Compare:
+            return compare(e, scope);
+        case ExprKind::And:
+        case ExprKind::Or: {
+            Sql a = expr(*e.args[0], scope);
+            Sql b = expr(*e.args[1], scope);
+            Sql r;
+            r.type = {TypeId::Bit};
+            r.text = "(" + a.text + (e.kind == ExprKind::And ? " AND " : " OR ") + b.text + ")";
+            r.isAggregate = a.isAggregate || b.isAggregate;
+            return r;
+        }
+        case ExprKind::Not: {
+            Sql a = expr(*e.args[0], scope);
+            a.text = "(NOT " + a.text + ")";
+            a.type = {TypeId::Bit};
+            return a;
+        }
+        case ExprKind::IsNull: {
+            Sql a = expr(*e.args[0], scope);
+            a.text = "(" + a.text + (e.negated ? " IS NOT NULL)" : " IS NULL)");
+            a.type = {TypeId::Bit};
+            a.isLiteral = false;
+            return a;
+        }
+        case ExprKind::Like:
+            return like(e, scope);
+        case ExprKind::InList:
+            return inList(e, scope);
+        case ExprKind::InQuery:
+            return inQuery(e, scope);
+        case ExprKind::Between:
+            return between(e, scope);
+        case ExprKind::Exists:
+            return subquery(e, scope, true);
+        case ExprKind::Subquery:
+            return subquery(e, scope, false);
+        case ExprKind::Function:
+            return function(e, scope);
+        case ExprKind::Cast:
+            return castExpr(e, scope);
+        case ExprKind::Case:
+            return caseExpr(e, scope);
+        case ExprKind::Default:
+            raiseError(102, "Incorrect syntax near the keyword 'DEFAULT'.", 15);
+    }
+    raiseError(102, "Incorrect syntax.", 15);
+}
+
+Sql Translator::unary(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    if (e.op == "+") {
+        return a;
+    }
+    if (isStringType(a.type.id)) {
+        a = convert(a, {TypeId::Float}, false);
+    }
+    Sql r;
+    r.type = a.type.id == TypeId::Bit || a.type.id == TypeId::TinyInt ? TypeInfo{TypeId::Int} : a.type;
+    r.isAggregate = a.isAggregate;
+    r.text = "(" + e.op + a.text + ")";
+    return r;
+}
+
+Sql Translator::binary(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    Sql b = expr(*e.args[1], scope);
+    char op = e.op[0];
+    bool aggregate = a.isAggregate || b.isAggregate;
+    Sql r;
+    r.isAggregate = aggregate;
+    bool aText = isStringType(a.type.id) || a.type.id == TypeId::Null;
+    bool bText = isStringType(b.type.id) || b.type.id == TypeId::Null;
+    if (op == '+' && aText && bText && (a.type.id != TypeId::Null || b.type.id != TypeId::Null)) {
+        r.type = concatResultType(a.type.id == TypeId::Null ? b.type : a.type, b.type.id == TypeId::Null ? a.type : b.type);
+        r.text = "(" + a.text + " || " + b.text + ")";
+        return r;
+    }
+    if (op == '&' || op == '|' || op == '^') {
+        r.type = arithmeticResultType('+', a.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : a.type,
+                                      b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type);
+        if (op == '^') {
+            r.text = "((" + a.text + " | " + b.text + ") - (" + a.text + " & " + b.text + "))";
+        } else {
+            r.text = "(" + a.text + " " + e.op + " " + b.text + ")";
+        }
+        return r;
+    }
+    TypeInfo ta = a.type.id == TypeId::Null ? (b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type) : a.type;
+    TypeInfo tb = b.type.id == TypeId::Null ? ta : b.type;
+    r.type = arithmeticResultType(op, ta, tb);
+    bool dates = isDateTimeType(ta.id) || isDateTimeType(tb.id) || isDateTimeType(r.type.id);
+    if (dates || op == '/' || op == '%' || isStringType(r.type.id)) {
+        r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(ta) + ", " + typeCode(tb) + ", " + a.text +
+                 ", " + b.text + ")";
+        return r;
+    }
+    if (!isNumericType(ta.id) || !isNumericType(tb.id)) {
+        a = convert(a, r.type, false);
+        b = convert(b, r.type, false);
+    }
+    r.text = "(" + a.text + " " + e.op + " " + b.text + ")";
+    return r;
+}
+
+Sql Translator::compare(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    Sql b = expr(*e.args[1], scope);
+    bool aggregate = a.isAggregate || b.isAggregate;
+    auto [x, y] = comparable(a, b);
+    Sql r;
+    r.type = {TypeId::Bit};
+    r.isAggregate = aggregate;
+    std::string left = isStringType(x.type.id) || isStringType(y.type.id) ? textCollate(x) : x.text;
+    if (isStringType(y.type.id) && !isStringType(x.type.id)) {
+        left = "(" + x.text + ") COLLATE TSQL";
+    }
+    r.text = "(" + left + " " + e.op + " " + y.text + ")";
+    return r;
+}
+
+Sql Translator::like(const Expr& e, const Scope& scope) {
+    TypeInfo text{TypeId::NVarChar, 4000};
+    Sql a = expr(*e.args[0], scope);
+    Sql p = expr(*e.args[1], scope);
+    if (!isStringType(a.type.id)) {
+        a = convert(a, text, false);
+    }
+    if (!isStringType(p.type.id)) {
+        p = convert(p, text, false);
+    }
+    Sql r;
+    r.type = {TypeId::Bit};
+    r.isAggregate = a.isAggregate;
+    r.text = "tsql_like(" + a.text + ", " + p.text;
+    if (e.args.size() > 2) {
+        r.text += ", " + expr(*e.args[2], scope).text;
+    }
+    r.text += ")";
+    if (e.negated) {
+        r.text = "(NOT " + r.text + ")";
+    }
+    return r;
+}
+
+Sql Translator::inList(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    std::vector<Sql> items;
+    TypeInfo ct = a.type;
+    for (std::size_t i = 1; i < e.args.size(); ++i) {
+        items.push_back(expr(*e.args[i], scope));
+        if (ct.id == TypeId::Null) {
+            ct = items.back().type;
+        } else if (items.back().type.id != TypeId::Null) {
+            ct = comparisonType(ct, items.back().type);
+        }
+    }
+    a = convert(a, ct, false);
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        list += (i ? ", " : "") + convert(items[i], ct, false).text;
+    }
+    Sql r;
+    r.type = {TypeId::Bit};
+    r.isAggregate = a.isAggregate;
+    r.text = "(" + textCollate(a) + (e.negated ? " NOT IN (" : " IN (") + list + "))";
+    return r;
+}
+
+Sql Translator::inQuery(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    TranslatedQuery q = select(*e.query, &scope);
+    if (q.columns.size() != 1) {
+        raiseError(116, "Only one expression can be specified in the select list when the subquery is not introduced with EXISTS.");
+    }
+    TypeInfo colType = q.columns[0].type;
+    if (a.type.id != TypeId::Null && colType.id != TypeId::Null) {
+        TypeInfo ct = comparisonType(a.type, colType);
+        a = convert(a, ct, false);
+        if (!storageCompatible(colType, ct)) {
+            q.sql = "SELECT tsql_implicit(\"__c0\", " + typeCode(colType) + ", " + typeCode(ct) +
+                    ") FROM (" + q.sql + ") AS \"__in\"";
+            q.sql.replace(q.sql.find("\"__c0\""), 6, quoteIdentifier(q.columns[0].name.empty() ? "__c0" : q.columns[0].name));
+        }
+    }
+    Sql r;
+    r.type = {TypeId::Bit};
+    r.text = "(" + textCollate(a) + (e.negated ? " NOT IN (" : " IN (") + q.sql + "))";
+    return r;
+}
+
+Sql Translator::between(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    Sql lo = expr(*e.args[1], scope);
+    Sql hi = expr(*e.args[2], scope);
+    auto [a1, lo1] = comparable(a, lo);
+    auto [a2, hi1] = comparable(a1, hi);
+    auto [lo2, hi2] = comparable(lo1, hi1);
+    Sql r;
+    r.type = {TypeId::Bit};
+    r.text = "(" + textCollate(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " + hi2.text + ")";
+    return r;
+}
+
+Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
+    TranslatedQuery q = select(*e.query, &scope);
+    Sql r;
+    if (exists) {
+        r.type = {TypeId::Bit};
+        r.text = "EXISTS (" + q.sql + ")";
+        return r;
+    }
+    if (q.columns.size() != 1) {
+        raiseError(116, "Only one expression can be specified in the select list when the subquery is not introduced with EXISTS.");
+    }
+    r.type = q.columns[0].type;
+    r.text = "(" + q.sql + ")";
+    return r;
+}
+
+Sql Translator::caseExpr(const Expr& e, const Scope& scope) {
+    std::vector<Sql> results;
+    TypeInfo rt{TypeId::Null};
+    for (std::size_t i = 1; i < e.args.size(); i += 2) {
+        results.push_back(expr(*e.args[i], scope));
+    }
+    if (e.caseElse) {
+        results.push_back(expr(*e.caseElse, scope));
+    }
+    for (const Sql& s : results) {
+        if (s.type.id == TypeId::Null) {
+            continue;
+        }
+        rt = rt.id == TypeId::Null ? s.type : unionType(rt, s.type);
+    }
+    Sql r;
+    r.type = rt;
+    std::string text = "CASE";
+    std::optional<Sql> operand;
+    if (e.caseOperand) {
+        operand = expr(*e.caseOperand, scope);
+        r.isAggregate = operand->isAggregate;
+    }
+    std::size_t k = 0;
+    for (std::size_t i = 0; i + 1 < e.args.size(); i += 2, ++k) {
+        Sql when;
+        if (operand) {
+            Sql w = expr(*e.args[i], scope);
+            auto [x, y] = comparable(*operand, w);
+            when.text = "(" + textCollate(x) + " = " + y.text + ")";
+        } else {
+            when = expr(*e.args[i], scope);
+        }
+        Sql then = convert(results[k], rt, false);
+        r.isAggregate = r.isAggregate || when.isAggregate || then.isAggregate;
+        text += " WHEN " + when.text + " THEN " + then.text;
+    }
+    if (e.caseElse) {
+        Sql other = convert(results.back(), rt, false);
+        r.isAggregate = r.isAggregate || other.isAggregate;
+        text += " ELSE " + other.text;
+    }
+    r.text = "(" + text + " END)";
+    return r;
+}
+
+Sql Translator::castExpr(const Expr& e, const Scope& scope) {
+    Sql v = expr(*e.args[0], scope);
+    int style = -1;
+    if (e.args.size() > 1) {
+        Sql st = expr(*e.args[1], scope);
+        if (!st.isLiteral || !st.literal.isInteger()) {
+            raiseError(8116, "Argument data type for the style argument of the convert function is invalid.");
+        }
+        style = static_cast<int>(st.literal.asInteger());
+    }
+    bool tryCast = e.op == "TRY_CAST" || e.op == "TRY_CONVERT";
+    TypeInfo target = defaultLengthFor(e.castType);
+    Sql r = convert(v, target, true, style, tryCast);
+    r.isAggregate = v.isAggregate;
+    return r;
+}
+
+Sql Translator::aggregate(const Expr& e, const Scope& scope) {
+    const std::string& f = e.op;
+    Sql r;
+    r.isAggregate = true;
+    std::string distinct = e.distinct ? "DISTINCT " : "";
+    if (e.star) {
+        if (f != "COUNT" && f != "COUNT_BIG") {
+            raiseError(102, "Incorrect syntax near '*'.", 15);
+        }
+        r.type = {f == "COUNT" ? TypeId::Int : TypeId::BigInt};
+        r.text = "count(*)";
+        return r;
+    }
+    if (e.args.size() != 1) {
+        raiseError(174, "The " + upperAscii(f) + " function requires 1 argument(s).");
+    }
+    Sql a = expr(*e.args[0], scope);
+    if (a.isAggregate) {
+        raiseError(130, "Cannot perform an aggregate function on an expression containing an aggregate or a subquery.");
+    }
+    std::string arg = e.distinct ? textCollate(a) : a.text;
+    if (f == "COUNT" || f == "COUNT_BIG") {
+        r.type = {f == "COUNT" ? TypeId::Int : TypeId::BigInt};
+        r.text = "count(" + distinct + arg + ")";
+    } else if (f == "SUM" || f == "AVG") {
+        TypeId id = a.type.id;
+        if (isStringType(id) || isDateTimeType(id)) {
+            raiseError(8117, "Operand data type " + typeName(id) + " is invalid for " + (f == "SUM" ? "sum" : "avg") + " operator.");
+        }
+        if (isIntegerType(id) || id == TypeId::Null) {
+            r.type = {id == TypeId::BigInt ? TypeId::BigInt : TypeId::Int};
+        } else if (id == TypeId::Numeric) {
+            r.type = {TypeId::Numeric, 0, 38, f == "AVG" ? std::max(6, a.type.scale) : a.type.scale};
+        } else if (id == TypeId::Money || id == TypeId::SmallMoney) {
+            r.type = {TypeId::Money};
+        } else {
+            r.type = {TypeId::Float};
+        }
+        if (f == "SUM") {
+            r.text = "sum(" + distinct + arg + ")";
+        } else if (isIntegerType(r.type.id)) {
+            r.text = "CAST(avg(" + distinct + arg + ") AS INTEGER)";
+        } else {
+            r.text = "avg(" + distinct + arg + ")";
+        }
+    } else {  // MIN / MAX
+        r.type = a.type;
+        r.text = (f == "MIN" ? "min(" : "max(") + textCollate(a) + ")";
+    }
+    return r;
+}
+
+Sql Translator::function(const Expr& e, const Scope& scope) {
+    const std::string& f = e.op;
+    auto argCount = [&](std::size_t lo, std::size_t hi) {
+        if (e.args.size() < lo || e.args.size() > hi) {
+            raiseError(174, "The " + f + " function requires " + std::to_string(lo) + " argument(s).");
+        }
+    };
+    if (f == "COUNT" || f == "COUNT_BIG" || f == "SUM" || f == "AVG" || f == "MIN" || f == "MAX") {
+        return aggregate(e, scope);
+    }
+    if (f == "ISNULL") {
+        argCount(2, 2);
+        Sql a = expr(*e.args[0], scope);
+        Sql b = expr(*e.args[1], scope);
+        Sql r;
+        r.type = a.type.id == TypeId::Null ? b.type : a.type;
+        r.isAggregate = a.isAggregate || b.isAggregate;
+        Sql b2 = a.type.id == TypeId::Null ? b : convert(b, a.type, false);
+        if (isStringType(a.type.id) && a.type.length > 0 && a.type.length != TypeInfo::kMax) {
+            // ISNULL cuts the replacement to the length of the checked expression.
+            if (!(b.isLiteral && b.literal.isText() && static_cast<int>(b.literal.asText().size()) <= a.type.length) &&
+                isStringType(b.type.id) && (b.type.length > a.type.length || b.type.length == TypeInfo::kMax)) {
+                b2.text = "tsql_cast(" + b2.text + ", " + typeCode(b.type) + ", " + typeCode(a.type) + ", -1)";
+            }
+        }
+        r.text = "ifnull(" + a.text + ", " + b2.text + ")";
+        return r;
+    }
+    if (f == "COALESCE") {
+        if (e.args.size() < 2) {
+            raiseError(189, "The coalesce function requires 2 to 254 arguments.");
+        }
+        std::vector<Sql> items;
+        TypeInfo rt{TypeId::Null};
+        for (const auto& a : e.args) {
+            items.push_back(expr(*a, scope));
+            if (items.back().type.id != TypeId::Null) {
+                rt = rt.id == TypeId::Null ? items.back().type : unionType(rt, items.back().type);
+            }
+        }
+        Sql r;
+        r.type = rt;
+        r.text = "coalesce(";
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            r.isAggregate = r.isAggregate || items[i].isAggregate;
+            r.text += (i ? ", " : "") + convert(items[i], rt, false).text;
+        }
+        r.text += ")";
+        return r;
+    }
+    if (f == "NULLIF") {
+        argCount(2, 2);
+        Sql a = expr(*e.args[0], scope);
+        Sql b = expr(*e.args[1], scope);
+        auto [x, y] = comparable(a, b);
+        Sql r;
+        r.type = a.type;
+        r.text = "nullif(" + textCollate(x) + ", " + y.text + ")";
+        return r;
+    }
+    if (f == "IIF") {
+        argCount(3, 3);
+        Sql c = expr(*e.args[0], scope);
+        Sql a = expr(*e.args[1], scope);
+        Sql b = expr(*e.args[2], scope);
+        TypeInfo rt = a.type.id == TypeId::Null ? b.type : b.type.id == TypeId::Null ? a.type : unionType(a.type, b.type);
+        Sql r;
+        r.type = rt;
+        r.text = "(CASE WHEN " + c.text + " THEN " + convert(a, rt, false).text + " ELSE " + convert(b, rt, false).text + " END)";
+        return r;
+    }
+    if (f == "SCOPE_IDENTITY") {
+        return sessionParam("SCOPE_IDENTITY", {TypeId::Numeric, 0, 38, 0});
+    }
+    if (f == "ERROR_MESSAGE" || f == "ERROR_PROCEDURE") {
+        return sessionParam(f, {TypeId::NVarChar, f == "ERROR_MESSAGE" ? 4000 : 128});
+    }
+    if (f == "ERROR_NUMBER" || f == "ERROR_SEVERITY" || f == "ERROR_STATE" || f == "ERROR_LINE") {
+        return sessionParam(f, {TypeId::Int});
+    }
+    if (f == "XACT_STATE") {
+        return sessionParam(f, {TypeId::SmallInt});
+    }
+    if (f == "OBJECT_ID" || f == "OBJECT_NAME" || f == "IDENT_CURRENT" || f == "COL_LENGTH" || f == "OBJECTPROPERTY" ||
+        f == "IDENT_SEED" || f == "IDENT_INCR" || f == "COLUMNPROPERTY" || f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "SCHEMA_ID") {
+        static const std::map<std::string, std::pair<std::size_t, std::size_t>> counts = {
+            {"OBJECT_ID", {1, 2}}, {"OBJECT_NAME", {1, 2}}, {"IDENT_CURRENT", {1, 1}}, {"COL_LENGTH", {2, 2}},
+            {"OBJECTPROPERTY", {2, 2}}, {"IDENT_SEED", {1, 1}}, {"IDENT_INCR", {1, 1}}, {"COLUMNPROPERTY", {3, 3}},
+            {"TYPE_NAME", {1, 1}}, {"SCHEMA_NAME", {0, 1}}, {"SCHEMA_ID", {0, 1}}};
+        auto [lo, hi] = counts.at(f);
+        argCount(lo, hi);
+        Sql r;
+        r.type = f == "OBJECT_NAME" || f == "TYPE_NAME" || f == "SCHEMA_NAME" ? TypeInfo{TypeId::NVarChar, 128}
+                 : f == "IDENT_CURRENT" || f == "IDENT_SEED" || f == "IDENT_INCR" ? TypeInfo{TypeId::Numeric, 0, 38, 0}
+                 : f == "COL_LENGTH" ? TypeInfo{TypeId::SmallInt}
+                                     : TypeInfo{TypeId::Int};
+        r.text = "tsql_catalog('" + f + "'";
+        for (const auto& a : e.args) {
+            r.text += ", " + expr(*a, scope).text;
+        }
+        r.text += ")";
+        return r;
+    }
+    return builtin(e, scope);
+}
+
+Sql Translator::builtin(const Expr& e, const Scope& scope) {
+    const BuiltinFunction* fn = findBuiltin(e.op);
+    if (!fn) {
+        raiseError(195, "'" + e.op + "' is not a recognized built-in function name.");
+    }
+    int n = static_cast<int>(e.args.size());
+    if (n < fn->minArgs || n > fn->maxArgs) {
+        raiseError(174, "The " + upperAscii(e.op) + " function requires " + std::to_string(fn->minArgs) + " argument(s).");
+    }
+    std::vector<Sql> args;
+    std::vector<TypeInfo> types;
+    for (int i = 0; i < n; ++i) {
+        const Expr& a = *e.args[static_cast<std::size_t>(i)];
+        if (i == 0 && fn->firstArgIsDatePart) {
+            if (a.kind == ExprKind::Column && a.parts.size() == 1) {
+                args.push_back(literal(Value::text(a.parts[0], TypeId::VarChar)));
+            } else if (a.kind == ExprKind::Literal && a.literal.isText()) {
+                args.push_back(literal(a.literal));
+            } else {
+                raiseError(1023, "Invalid parameter 1 specified for " + upperAscii(e.op) + ".");
+            }
+        } else {
+            args.push_back(expr(a, scope));
+        }
+        types.push_back(args.back().type);
+    }
+    Sql r;
+    r.type = fn->resultType(types);
+    std::string spec = std::string(fn->name) + "|";
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        spec += (i ? ";" : "") + encodeType(types[i]);
+    }
+    bool isVolatile = fn->name == "NEWID" || fn->name == "RAND" || fn->name == "CRYPT_GEN_RANDOM" ||
+                      fn->name == "NEWSEQUENTIALID";
+    r.text = std::string(isVolatile ? "tsql_call_volatile(" : "tsql_call(") + quoteString(spec);
+    for (const Sql& a : args) {
+        r.isAggregate = r.isAggregate || a.isAggregate;
+        r.text += ", " + a.text;
+    }
+    r.text += ")";
+    return r;
+}
+
+// ---------------------------------------------------------------- FROM
+
+const TableDef& Translator::targetTable(const std::vector<std::string>& parts) {
+    std::string name = parts.back();
+    if (!name.empty() && name[0] == '@') {
+        name = session_.tableVariable(name.substr(1));
+    }
+    const TableDef* t = session_.catalog().findTable(name);
+    if (!t) {
+        invalidObject(parts);
+    }
+    return *t;
+}
+
+std::string Translator::namedSource(const TableRef& t, Scope& scope) {
+    const std::string& name = t.parts.back();
+    std::string schema = t.parts.size() >= 2 ? t.parts[t.parts.size() - 2] : "";
+    std::string db = t.parts.size() >= 3 ? t.parts[t.parts.size() - 3] : "";
+    Source src;
+    src.alias = t.alias.empty() ? name : t.alias;
+    src.sqlAlias = src.alias;
+    src.tableName = name;
+    if (t.parts.size() == 1) {
+        for (const auto& [cteName, q] : ctes_) {
+            if (sameName(cteName, name)) {
+                for (const auto& c : q.columns) {
+                    src.columns.push_back({c.name, c.type});
+                }
+                scope.sources.push_back(src);
+                return quoteIdentifier(cteName) + " AS " + quoteIdentifier(src.sqlAlias);
+            }
+        }
+    }
+    if (const SystemView* v = findSystemView(schema, name)) {
+        bool tempdb = sameName(db, "tempdb");
+        session_.ensureSystemView(v->key, tempdb);
+        for (const auto& c : v->columns) {
+            src.columns.push_back({c.name, c.type});
+        }
+        scope.sources.push_back(src);
+        return systemViewTable(*v, tempdb) + " AS " + quoteIdentifier(src.sqlAlias);
+    }
+    std::string tableName = name;
+    if (!name.empty() && name[0] == '@') {
+        tableName = session_.tableVariable(name.substr(1));
+        src.tableName = name;
+    }
+    if (const TableDef* table = session_.catalog().findTable(tableName)) {
+        src.table = table;
+        for (const auto& c : table->columns) {
+            TypeInfo type = c.type;
+            if (c.isComputed()) {
+                type = tableExpression(c.computedText, *table).type;
+            }
+            src.columns.push_back({c.name, type});
+        }
+        scope.sources.push_back(src);
+        return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
+    }
+    if (const ModuleDef* view = session_.catalog().findModule(name); view && view->type == 'V') {
+        if (++depth_ > kMaxDepth) {
+            --depth_;
+            raiseError(217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+        }
+        std::shared_ptr<Batch> parsed = session_.parseCached(view->definition);
+        const Statement& def = *parsed->statements.at(0);
+        std::vector<std::pair<std::string, TranslatedQuery>> savedCtes;
+        savedCtes.swap(ctes_);
+        TranslatedQuery q = select(*def.select);
+        savedCtes.swap(ctes_);
+        --depth_;
+        if (!def.columns.empty()) {
+            std::string sql = "SELECT ";
+            for (std::size_t i = 0; i < q.columns.size() && i < def.columns.size(); ++i) {
+                sql += (i ? ", " : "") + std::string("\"__v\".") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name) +
+                       " AS " + quoteIdentifier(def.columns[i]);
+                q.columns[i].name = def.columns[i];
+            }
+            q.sql = sql + " FROM (" + q.sql + ") AS \"__v\"";
+        }
+        for (const auto& c : q.columns) {
+            src.columns.push_back({c.name, c.type});
+        }
+        scope.sources.push_back(src);
+        return "(" + q.sql + ") AS " + quoteIdentifier(src.sqlAlias);
+    }
+    invalidObject(t.parts);
+}
+
+std::string Translator::tableRef(const TableRef& t, Scope& scope) {
+    switch (t.kind) {
+        case TableRef::Kind::Named:
+            return namedSource(t, scope);
+        case TableRef::Kind::Derived: {
+            TranslatedQuery q = select(*t.query, scope.outer);
+            Source src;
+            src.alias = t.alias;
+            src.sqlAlias = t.alias;
+            std::string sql = q.sql;
+            if (!t.columnAliases.empty()) {
+                if (t.columnAliases.size() != q.columns.size()) {
+                    raiseError(8158, "'" + t.alias + "' has more columns than were specified in the column list.");
+                }
+                std::string wrap = "SELECT ";
+                for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                    wrap += (i ? ", " : "") + std::string("\"__d\".") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name) + " AS " +
+                            quoteIdentifier(t.columnAliases[i]);
+                    q.columns[i].name = t.columnAliases[i];
+                }
+                sql = wrap + " FROM (" + sql + ") AS \"__d\"";
+            }
+            for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                if (q.columns[i].name.empty()) {
+                    raiseError(8155, "No column name was specified for column " + std::to_string(i + 1) + " of '" + t.alias + "'.");
+                }
+                src.columns.push_back({q.columns[i].name, q.columns[i].type});
+            }
+            scope.sources.push_back(src);
+            return "(" + sql + ") AS " + quoteIdentifier(t.alias);
+        }
+        case TableRef::Kind::Values: {
+            Scope empty;
+            empty.outer = scope.outer;
+            std::vector<TypeInfo> types;
+            std::vector<std::vector<Sql>> rows;
+            for (const auto& row : t.rows) {
+                rows.emplace_back();
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    rows.back().push_back(expr(*row[i], empty));
+                    const TypeInfo& ty = rows.back().back().type;
+                    if (types.size() <= i) {
+                        types.push_back(ty);
+                    } else if (ty.id != TypeId::Null) {
+                        types[i] = types[i].id == TypeId::Null ? ty : unionType(types[i], ty);
+                    }
+                }
+                if (rows.back().size() != rows.front().size()) {
+                    raiseError(10709, "The number of columns for each row in a table value constructor must be the same.");
+                }
+            }
+            if (t.columnAliases.size() != types.size()) {
+                raiseError(8158, "'" + t.alias + "' has more columns than were specified in the column list.");
+            }
+            std::string values;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                values += r ? ", (" : "(";
+                for (std::size_t i = 0; i < rows[r].size(); ++i) {
+                    values += (i ? ", " : "") + convert(rows[r][i], types[i], false).text;
+                }
+                values += ")";
+            }
+            std::string sql = "SELECT ";
+            Source src;
+            src.alias = t.alias;
+            src.sqlAlias = t.alias;
+            for (std::size_t i = 0; i < types.size(); ++i) {
+                sql += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " + quoteIdentifier(t.columnAliases[i]);
+                src.columns.push_back({t.columnAliases[i], types[i]});
+            }
+            scope.sources.push_back(src);
+            return "(" + sql + " FROM (VALUES " + values + ")) AS " + quoteIdentifier(t.alias);
+        }
+        case TableRef::Kind::Join: {
+            std::string left = tableRef(*t.left, scope);
+            std::string right = tableRef(*t.right, scope);
+            const char* kw = t.joinType == JoinType::Inner ? " JOIN "
+                             : t.joinType == JoinType::Left ? " LEFT JOIN "
+                             : t.joinType == JoinType::Right ? " RIGHT JOIN "
+                             : t.joinType == JoinType::Full ? " FULL JOIN "
+                                                            : " CROSS JOIN ";
+            std::string sql = left + kw + right;
+            if (t.on) {
+                sql += " ON " + expr(*t.on, scope).text;
+            }
+            return sql;
+        }
+    }
+    return "";
+}
+
+std::string Translator::fromClause(const std::vector<TableRefPtr>& from, Scope& scope) {
+    std::string sql;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        sql += (i ? ", " : "") + tableRef(*from[i], scope);
+    }
+    return sql;
+}
+
+// ---------------------------------------------------------------- SELECT
+
+TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion) {
+    Scope scope;
+    scope.outer = outer;
+    std::string from = s.from.empty() ? "" : fromClause(s.from, scope);
+    TranslatedQuery q;
+    std::string list;
+    std::vector<std::pair<std::string, TypeInfo>> outputs;
+    bool anyAssign = false;
+    bool anyRetrieve = false;
+    int index = 0;
+    auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
+        std::string sqlName = name.empty() ? "__c" + std::to_string(index) : name;
+        list += (list.empty() ? "" : ", ") + sql + " AS " + quoteIdentifier(sqlName);
+        q.columns.push_back({name, type});
+        outputs.emplace_back(name, type);
+        ++index;
+    };
+    for (const SelectItem& item : s.items) {
+        if (item.star) {
+            anyRetrieve = true;
+            bool any = false;
+            for (const Source& src : scope.sources) {
+                if (!item.starQualifier.empty() && !sameName(src.alias, item.starQualifier)) {
+                    continue;
+                }
+                any = true;
+                for (const SourceColumn& c : src.columns) {
+                    addColumn(qualified(src, c.name), c.name, c.type);
+                }
+            }
+            if (!any) {
+                if (item.starQualifier.empty()) {
+                    raiseError(263, "Must specify table to select from.");
+                }
+                raiseError(4104, "The multi-part identifier \"" + item.starQualifier + "\" could not be bound.");
+            }
+            continue;
+        }
+        Sql e = expr(*item.expr, scope);
+        std::string name = item.alias;
+        if (name.empty() && item.expr->kind == ExprKind::Column) {
+            name = item.expr->parts.back();
+        }
+        if (!item.assignVariable.empty()) {
+            anyAssign = true;
+            if (!session_.findVariable(item.assignVariable)) {
+                raiseError(137, "Must declare the scalar variable \"@" + item.assignVariable + "\".", 15);
+            }
+            q.assignTargets.push_back(item.assignVariable);
+            q.assignOps.push_back(item.assignOp);
+            name.clear();
+        } else {
+            anyRetrieve = true;
+        }
+        addColumn(isStringType(e.type.id) ? textCollate(e) : e.text, name, e.type);
+    }
+    if (anyAssign && anyRetrieve) {
+        raiseError(141, "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.");
+    }
+    std::string sql = "SELECT ";
+    if (s.distinct) {
+        sql += "DISTINCT ";
+    }
+    sql += list;
+    if (!from.empty()) {
+        sql += " FROM " + from;
+    }
+    if (s.where) {
+        Sql w = expr(*s.where, scope);
+        if (w.isAggregate) {
+            raiseError(147, "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING clause or a select list, and the column being aggregated is an outer reference.");
+        }
+        sql += " WHERE " + w.text;
+    }
+    if (!s.groupBy.empty()) {
+        sql += " GROUP BY ";
+        for (std::size_t i = 0; i < s.groupBy.size(); ++i) {
+            sql += (i ? ", " : "") + textCollate(expr(*s.groupBy[i], scope));
+        }
+    }
+    if (s.having) {
+        sql += " HAVING " + expr(*s.having, scope).text;
+    }
+    if (!forUnion && !s.orderBy.empty()) {
+        sql += " ORDER BY ";
+        for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+            const Expr& oe = *s.orderBy[i].expr;
+            std::string term;
+            if (oe.kind == ExprKind::Literal && oe.literal.isInteger()) {
+                std::int64_t n = oe.literal.asInteger();
+                if (n < 1 || n > static_cast<std::int64_t>(outputs.size())) {
+                    raiseError(108, "The ORDER BY position number " + std::to_string(n) + " is out of range of the number of items in the select list.");
+                }
+                term = std::to_string(n);
+                if (isStringType(outputs[static_cast<std::size_t>(n - 1)].second.id)) {
+                    term += " COLLATE TSQL";
+                }
+            } else {
+                if (oe.kind == ExprKind::Column && oe.parts.size() == 1) {
+                    for (const auto& [name, type] : outputs) {
+                        if (!name.empty() && sameName(name, oe.parts[0])) {
+                            term = quoteIdentifier(name) + (isStringType(type.id) ? " COLLATE TSQL" : "");
+                            break;
+                        }
+                    }
+                }
+                if (term.empty()) {
+                    term = textCollate(expr(oe, scope));
+                }
+            }
+            sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
+        }
+    }
+    if (!forUnion && s.top) {
+        Sql top = expr(*s.top, scope);
+        if (s.topPercent) {
+            raiseError(102, "Incorrect syntax near 'PERCENT'.", 15);
+        }
+        sql += " LIMIT " + top.text;
+    }
+    q.sql = sql;
+    return q;
+}
+
+TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
+    if (++depth_ > kMaxDepth) {
+        --depth_;
+        raiseError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+    }
+    std::size_t cteMark = ctes_.size();
+    std::string with;
+    for (const CommonTable& c : s.with) {
+        TranslatedQuery q = select(*c.query, outer);
+        if (!c.columns.empty()) {
+            if (c.columns.size() != q.columns.size()) {
+                raiseError(8158, "'" + c.name + "' has more columns than were specified in the column list.");
+            }
+            for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                q.columns[i].name = c.columns[i];
+            }
+        }
+        with += (with.empty() ? "WITH " : ", ") + quoteIdentifier(c.name) + "(";
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            with += (i ? ", " : "") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name);
+        }
+        with += ") AS (" + q.sql + ") ";
+        ctes_.emplace_back(c.name, q);
+    }
+    TranslatedQuery result;
+    if (s.unions.empty()) {
+        result = selectCore(s, outer, false);
+    } else {
+        std::vector<TranslatedQuery> parts;
+        auto partSql = [&](const SelectStmt& p) {
+            TranslatedQuery q = selectCore(p, outer, true);
+            if (p.top) {
+                // TOP inside a union member: keep it as its own query.
+                SelectStmt copy;
+                (void)copy;
+                raiseError(102, "Incorrect syntax near 'UNION'.", 15);
+            }
+            return q;
+        };
+        parts.push_back(partSql(s));
+        for (const auto& u : s.unions) {
+            if (!u.select->orderBy.empty()) {
+                raiseError(156, "Incorrect syntax near the keyword 'ORDER'.", 15);
+            }
+            parts.push_back(partSql(*u.select));
+            if (parts.back().columns.size() != parts.front().columns.size()) {
+                raiseError(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of expressions in their target lists.");
+            }
+        }
+        std::vector<TypeInfo> types;
+        for (const auto& c : parts.front().columns) {
+            types.push_back(c.type);
+        }
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            for (std::size_t i = 0; i < types.size(); ++i) {
+                const TypeInfo& t = parts[p].columns[i].type;
+                if (t.id != TypeId::Null) {
+                    types[i] = types[i].id == TypeId::Null ? t : unionType(types[i], t);
+                }
+            }
+        }
+        std::string sql;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            std::string part = parts[p].sql;
+            bool needsWrap = false;
+            for (std::size_t i = 0; i < types.size(); ++i) {
+                if (!storageCompatible(parts[p].columns[i].type, types[i])) {
+                    needsWrap = true;
+                }
+            }
+            if (needsWrap || p > 0) {
+                std::string wrap = "SELECT ";
+                for (std::size_t i = 0; i < types.size(); ++i) {
+                    std::string inner = parts[p].columns[i].name.empty() ? "__c" + std::to_string(i) : parts[p].columns[i].name;
+                    std::string outName = parts[0].columns[i].name.empty() ? "__c" + std::to_string(i) : parts[0].columns[i].name;
+                    Sql c;
+                    c.text = "\"__p\"." + quoteIdentifier(inner);
+                    c.type = parts[p].columns[i].type;
+                    Sql conv = convert(c, types[i], false);
+                    wrap += (i ? ", " : "") + (isStringType(types[i].id) ? "(" + conv.text + ") COLLATE TSQL" : conv.text) +
+                            " AS " + quoteIdentifier(outName);
+                }
+                part = wrap + " FROM (" + part + ") AS \"__p\"";
+            }
+            if (p > 0) {
+                const auto& u = s.unions[p - 1];
+                sql += " " + u.op + (u.all ? " ALL " : " ");
+            }
+            sql += part;
+        }
+        result.columns = parts.front().columns;
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            result.columns[i].type = types[i];
+        }
+        if (!s.orderBy.empty()) {
+            sql += " ORDER BY ";
+            for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+                const Expr& oe = *s.orderBy[i].expr;
+                std::string term;
+                if (oe.kind == ExprKind::Literal && oe.literal.isInteger()) {
+                    term = std::to_string(oe.literal.asInteger());
+                } else if (oe.kind == ExprKind::Column) {
+                    for (std::size_t c = 0; c < result.columns.size(); ++c) {
+                        if (sameName(result.columns[c].name, oe.parts.back())) {
+                            term = std::to_string(c + 1);
+                            if (isStringType(result.columns[c].type.id)) {
+                                term += " COLLATE TSQL";
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (term.empty()) {
+                    raiseError(104, "ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or EXCEPT operator.");
+                }
+                sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
+            }
+        }
+        result.sql = sql;
+    }
+    result.sql = with + result.sql;
+    ctes_.resize(cteMark);
+    --depth_;
+    return result;
+}
+
+TranslatedQuery Translator::expressions(const std::vector<const Expr*>& exprs) {
+    Scope scope;
+    TranslatedQuery q;
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < exprs.size(); ++i) {
+        Sql e = expr(*exprs[i], scope);
+        if (e.isAggregate) {
+            raiseError(147, "An aggregate may not appear here.");
+        }
+        sql += (i ? ", " : "") + e.text;
+        q.columns.push_back({"", e.type});
+    }
+    q.sql = sql;
+    return q;
+}
+
+// ---------------------------------------------------------------- DDL helpers
+
+std::string Translator::affinity(const TypeInfo& t) {
+    if (isIntegerType(t.id)) {
+        return "INT";
+    }
+    if (isNumericType(t.id)) {
+        return "REAL";
+    }
+    if (isStringType(t.id)) {
+        return "TEXT COLLATE TSQL";
+    }
+    if (isBinaryType(t.id)) {
+        return "BLOB";
+    }
+    if (t.id == TypeId::SqlVariant || t.id == TypeId::Null) {
+        return "ANY";
+    }
+    return "TEXT";
+}
+
+Sql Translator::tableExpression(const std::string& text, const TableDef& table) {
+    Parser parser(text);
+    ExprPtr e = parser.parseStandaloneExpression();
+    Scope scope;
+    Source src;
+    src.alias = table.name;
+    src.tableName = table.name;
+    src.table = &table;
+    for (const auto& c : table.columns) {
+        if (c.isComputed()) {
+            continue;  // a computed column may not refer to another one
+        }
+        src.columns.push_back({c.name, c.type});
+    }
+    scope.sources.push_back(src);
+    return expr(*e, scope);
+}
+
+std::string Translator::createTableSql(const TableDef& t) {
+    std::string sql = "CREATE TABLE " + t.sqliteName() + " (";
+    bool first = true;
+    for (const auto& c : t.columns) {
+        sql += first ? "" : ", ";
+        first = false;
+        if (c.isComputed()) {
+            Sql e = tableExpression(c.computedText, t);
+            sql += quoteIdentifier(c.name) + " " + affinity(e.type) + " GENERATED ALWAYS AS (" + e.text + ") VIRTUAL";
+            continue;
+        }
+        sql += quoteIdentifier(c.name) + " " + affinity(c.type);
+        if (!c.nullable) {
+            sql += " NOT NULL";
+        }
+    }
+    for (const auto& k : t.constraints) {
+        if (k.kind == "FOREIGN KEY") {
+            continue;  // references are kept in the catalog only
+        }
+        sql += ", CONSTRAINT " + quoteIdentifier(k.name) + " ";
+        if (k.kind == "CHECK") {
+            sql += "CHECK (" + tableExpression(k.checkText, t).text + ")";
+            continue;
+        }
+        sql += k.kind + " (";
+        for (std::size_t i = 0; i < k.columns.size(); ++i) {
+            sql += (i ? ", " : "") + quoteIdentifier(t.findColumn(k.columns[i])->name);
+        }
+        sql += ")";
+    }
+    return sql + ")";
+}
+
+std::string Translator::defaultFor(const ColumnDef& c, const TableDef& t) {
+    if (c.defaultText.empty()) {
+        return "NULL";
+    }
+    return assignToColumn(tableExpression(c.defaultText, t), c, t.name).text;
+}
+
+// ---------------------------------------------------------------- DML
+
+TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* execResult) {
+    const TableDef& t = targetTable(s.target);
+    TranslatedDml out;
+    out.targetTable = t.name;
+    std::vector<const ColumnDef*> cols;
+    bool identityInsert = session_.identityInsert.count(nameKey(t.name)) > 0;
+    if (!s.columns.empty()) {
+        for (const auto& name : s.columns) {
+            const ColumnDef* c = t.findColumn(name);
+            if (!c) {
+                raiseError(207, "Invalid column name '" + name + "'.");
+            }
+            if (c->isComputed()) {
+                raiseError(271, "The column \"" + c->name + "\" cannot be modified because it is either a computed column or is the result of a UNION operator.");
+            }
+            if (c->identity && !identityInsert) {
+                raiseError(544, "Cannot insert explicit value for identity column in table '" + t.name +
+                                    "' when IDENTITY_INSERT is set to OFF.");
+            }
+            for (const ColumnDef* other : cols) {
+                if (other == c) {
+                    raiseError(264, "The column name '" + c->name + "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal these changes.");
+                }
+            }
+            cols.push_back(c);
+        }
+    } else if (!s.defaultValues) {
+        for (const auto& c : t.columns) {
+            if (!c.isComputed() && (!c.identity || identityInsert)) {
+                cols.push_back(&c);
+            }
+        }
+        if (identityInsert && t.identityColumn()) {
+            raiseError(8101, "An explicit value for the identity column in table '" + t.name +
+                                 "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
+        }
+    }
+    // Columns the statement leaves out: identity and defaults from the engine.
+    std::vector<std::pair<const ColumnDef*, std::string>> implicit;
+    for (const auto& c : t.columns) {
+        bool listed = false;
+        for (const ColumnDef* l : cols) {
+            listed = listed || l == &c;
+        }
+        if (listed || c.isComputed()) {
+            continue;
+        }
+        if (c.identity) {
+            out.usesIdentity = true;
+            implicit.emplace_back(&c, "tsql_next_identity(" + std::to_string(t.objectId) + ")");
+        } else if (!c.defaultText.empty()) {
+            implicit.emplace_back(&c, defaultFor(c, t));
+        }
+    }
+    for (const ColumnDef* c : cols) {
+        out.explicitIdentity = out.explicitIdentity || c->identity;
+    }
+    std::string columnList;
+    for (const ColumnDef* c : cols) {
+        columnList += (columnList.empty() ? "" : ", ") + quoteIdentifier(c->name);
+    }
+    for (const auto& [c, v] : implicit) {
+        columnList += (columnList.empty() ? "" : ", ") + quoteIdentifier(c->name);
+    }
+    std::string head = "INSERT INTO " + t.sqliteName();
+    if (s.defaultValues || (cols.empty() && s.rows.empty() && !s.select && !execResult)) {
+        if (implicit.empty()) {
+            out.sql = head + " DEFAULT VALUES";
+            return out;
+        }
+        std::string values;
+        for (const auto& [c, v] : implicit) {
+            values += (values.empty() ? "" : ", ") + v;
+        }
+        out.sql = head + " (" + columnList + ") VALUES (" + values + ")";
+        return out;
+    }
+    Scope empty;
+    if (!s.rows.empty()) {
+        std::string values;
+        for (const auto& row : s.rows) {
+            if (row.size() != cols.size()) {
+                raiseError(row.size() > cols.size() ? 110 : 109,
+                           row.size() > cols.size()
+                               ? "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement."
+                               : "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement.");
+            }
+            values += values.empty() ? "(" : ", (";
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                std::string v = row[i]->kind == ExprKind::Default ? defaultFor(*cols[i], t)
+                                                                  : assignToColumn(expr(*row[i], empty), *cols[i], t.name).text;
+                values += (i ? ", " : "") + v;
+            }
+            for (const auto& [c, v] : implicit) {
+                values += ", " + v;
+            }
+            values += ")";
+        }
+        out.sql = head + " (" + columnList + ") VALUES " + values;
+        return out;
+    }
+    TranslatedQuery q = execResult ? *execResult : select(*s.select);
+    if (q.columns.size() != cols.size()) {
+        raiseError(cols.size() > q.columns.size() ? 120 : 121,
+                   cols.size() > q.columns.size()
+                       ? "The select list for the INSERT statement contains fewer items than the insert list. The number of SELECT values must match the number of INSERT columns."
+                       : "The select list for the INSERT statement contains more items than the insert list. The number of SELECT values must match the number of INSERT columns.");
+    }
+    std::string list;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        Sql c;
+        std::string name = q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name;
+        c.text = execResult ? "column" + std::to_string(i + 1) : "\"__s\"." + quoteIdentifier(name);
+        c.type = q.columns[i].type;
+        list += (i ? ", " : "") + assignToColumn(c, *cols[i], t.name).text;
+    }
+    for (const auto& [c, v] : implicit) {
+        list += (list.empty() ? "" : ", ") + v;
+    }
+    // Names of the query's columns may repeat; number them for the outer SELECT.
+    if (!execResult) {
+        std::string renamed = "SELECT ";
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            q.columns[i].name = "__c" + std::to_string(i);
+        }
+        (void)renamed;
+        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
+    } else {
+        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ")";
+    }
+    return out;
+}
+
+TranslatedDml Translator::update(const Statement& s) {
+    TranslatedDml out;
+    Scope scope;
+    std::string from;
+    const Source* targetSource = nullptr;
+    std::string targetName = s.target.back();
+    if (!s.from.empty()) {
+        from = fromClause(s.from, scope);
+        for (const Source& src : scope.sources) {
+            if (src.table && (sameName(src.alias, targetName) || (src.alias == src.tableName && sameName(src.tableName, targetName)))) {
+                targetSource = &src;
+                break;
+            }
+        }
+        if (!targetSource) {
+            for (const Source& src : scope.sources) {
+                if (src.table && sameName(src.tableName, targetName)) {
+                    targetSource = &src;
+                    break;
+                }
+            }
+        }
+        if (!targetSource) {
+            TableRef extra;
+            extra.parts = s.target;
+            from += ", " + namedSource(extra, scope);
+            targetSource = &scope.sources.back();
+        }
+    } else {
+        TableRef only;
+        only.parts = s.target;
+        namedSource(only, scope);
+        targetSource = &scope.sources.back();
+        if (!targetSource->table) {
+            raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+        }
+    }
+    const TableDef& t = *targetSource->table;
+    out.targetTable = t.name;
+    std::vector<std::pair<const ColumnDef*, std::string>> sets;
+    for (const SetClause& c : s.sets) {
+        if (!c.variable.empty()) {
+            raiseError(102, "Assigning variables in UPDATE is not supported.", 16);
+        }
+        const ColumnDef* col = t.findColumn(c.column.back());
+        if (!col) {
+            raiseError(207, "Invalid column name '" + c.column.back() + "'.");
+        }
+        if (col->isComputed()) {
+            raiseError(271, "The column \"" + col->name + "\" cannot be modified because it is either a computed column or is the result of a UNION operator.");
+        }
+        if (col->identity) {
+            raiseError(8102, "Cannot update identity column '" + col->name + "'.");
+        }
+        std::string v;
+        if (c.value->kind == ExprKind::Default) {
+            v = defaultFor(*col, t);
+        } else {
+            Sql value = expr(*c.value, scope);
+            if (c.op != "=") {
+                Expr combined;
+                combined.kind = ExprKind::Binary;
+                combined.op = c.op.substr(0, 1);
+                auto left = std::make_unique<Expr>();
+                left->kind = ExprKind::Column;
+                left->parts = {targetSource->alias, col->name};
+                combined.args.push_back(std::move(left));
+                combined.args.push_back(nullptr);
+                // Rebuild value as (column op value) with the right typing.
+                Sql cur = column(*combined.args[0], scope);
+                Expr placeholder;
+                (void)placeholder;
+                char op = c.op[0];
+                TypeInfo rt = op == '+' && isStringType(cur.type.id) ? concatResultType(cur.type, value.type)
+                                                                     : arithmeticResultType(op, cur.type, value.type);
+                Sql r;
+                r.type = rt;
+                if (op == '+' && isStringType(rt.id)) {
+                    r.text = "(" + cur.text + " || " + value.text + ")";
+                } else {
+                    r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(cur.type) + ", " + typeCode(value.type) +
+                             ", " + cur.text + ", " + value.text + ")";
+                }
+                value = r;
+            }
+            if (value.isAggregate) {
+                raiseError(157, "An aggregate may not appear in the set list of an UPDATE statement.");
+            }
+            v = assignToColumn(value, *col, t.name).text;
+        }
+        sets.emplace_back(col, v);
+    }
+    std::string where;
+    if (s.where) {
+        where = expr(*s.where, scope).text;
+    }
+    std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
+    std::string bare = quoteIdentifier(t.name);
+    if (s.from.empty()) {
+        std::string sql = "UPDATE " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) + " SET ";
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            sql += (i ? ", " : "") + quoteIdentifier(sets[i].first->name) + " = " + sets[i].second;
+        }
+        if (!limit.empty()) {
+            sql += " WHERE rowid IN (SELECT rowid FROM " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) +
+                   (where.empty() ? "" : " WHERE " + where) + limit + ")";
+        } else if (!where.empty()) {
+            sql += " WHERE " + where;
+        }
+        out.sql = sql;
+        return out;
+    }
+    std::string sub = "SELECT " + quoteIdentifier(targetSource->sqlAlias) + ".rowid AS \"__rid\"";
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        sub += ", " + sets[i].second + " AS \"__v" + std::to_string(i) + "\"";
+    }
+    sub += " FROM " + from + (where.empty() ? "" : " WHERE " + where) + limit;
+    std::string sql = "UPDATE " + t.sqliteName() + " AS \"__t\" SET ";
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdentifier(sets[i].first->name) + " = \"__src\".\"__v" + std::to_string(i) + "\"";
+    }
+    sql += " FROM (" + sub + ") AS \"__src\" WHERE \"__t\".rowid = \"__src\".\"__rid\"";
+    out.sql = sql;
+    return out;
+}
+
+TranslatedDml Translator::remove(const Statement& s) {
+    TranslatedDml out;
+    Scope scope;
+    std::string targetName = s.target.back();
+    if (s.from.empty()) {
+        TableRef only;
+        only.parts = s.target;
+        namedSource(only, scope);
+        const Source& src = scope.sources.back();
+        if (!src.table) {
+            raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+        }
+        out.targetTable = src.table->name;
+        std::string where = s.where ? expr(*s.where, scope).text : "";
+        std::string alias = quoteIdentifier(src.alias);
+        if (s.top) {
+            out.sql = "DELETE FROM " + src.table->sqliteName() + " WHERE rowid IN (SELECT rowid FROM " +
+                      src.table->sqliteName() + " AS " + alias + (where.empty() ? "" : " WHERE " + where) + " LIMIT " +
+                      expr(*s.top, scope).text + ")";
+        } else {
+            out.sql = "DELETE FROM " + src.table->sqliteName() + " AS " + alias + (where.empty() ? "" : " WHERE " + where);
+        }
+        return out;
+    }
+    std::string from = fromClause(s.from, scope);
+    const Source* target = nullptr;
+    for (const Source& src : scope.sources) {
+        if (src.table && sameName(src.alias, targetName)) {
+            target = &src;
+            break;
+        }
+    }
+    if (!target) {
+        for (const Source& src : scope.sources) {
+            if (src.table && sameName(src.tableName, targetName)) {
+                target = &src;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        TableRef extra;
+        extra.parts = s.target;
+        from += ", " + namedSource(extra, scope);
+        target = &scope.sources.back();
+    }
+    if (!target->table) {
+        raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+    }
+    out.targetTable = target->table->name;
+    std::string where = s.where ? " WHERE " + expr(*s.where, scope).text : "";
+    std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
+    out.sql = "DELETE FROM " + target->table->sqliteName() + " WHERE rowid IN (SELECT " +
+              quoteIdentifier(target->sqlAlias) + ".rowid FROM " + from + where + limit + ")";
+    return out;
+}
+
+}  // namespace tsql

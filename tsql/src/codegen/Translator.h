@@ -1,0 +1,116 @@
+// Binder and SQLite code generation: resolves names against the catalog and the variables,
+// infers the T-SQL type of every expression and writes one SQLite statement per T-SQL statement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ast/Ast.h"
+#include "catalog/TableDef.h"
+#include "exec/SessionImpl.h"
+
+namespace tsql {
+
+// A translated expression with its T-SQL type.
+struct Sql {
+    std::string text;
+    TypeInfo type;
+    bool isLiteral = false;
+    Value literal;
+    bool isAggregate = false;
+};
+
+struct SourceColumn {
+    std::string name;
+    TypeInfo type;
+};
+
+// A table, view or derived table visible in a query.
+struct Source {
+    std::string alias;      // the name queries use (alias or table name)
+    std::string sqlAlias;   // the qualifier in SQLite ("" for an unqualified context)
+    std::string tableName;  // the table or view name, also usable as a qualifier
+    std::vector<SourceColumn> columns;
+    const TableDef* table = nullptr;
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* outer = nullptr;
+    const std::vector<std::pair<std::string, TypeInfo>>* outputAliases = nullptr;  // for ORDER BY
+};
+
+struct TranslatedQuery {
+    std::string sql;
+    std::vector<Column> columns;
+    std::vector<std::string> assignTargets;
+    std::vector<std::string> assignOps;
+};
+
+struct TranslatedDml {
+    std::string sql;
+    std::string targetTable;
+    bool usesIdentity = false;
+    bool explicitIdentity = false;
+};
+
+class Translator {
+public:
+    Translator(SessionImpl& session, std::vector<ParamRef>& params) : session_(session), params_(params) {}
+
+    TranslatedQuery select(const SelectStmt& s, const Scope* outer = nullptr);
+    // SELECT of standalone expressions (SET, IF, PRINT, EXEC arguments...).
+    TranslatedQuery expressions(const std::vector<const Expr*>& exprs);
+    TranslatedDml insert(const Statement& s, const TranslatedQuery* execResult = nullptr);
+    TranslatedDml update(const Statement& s);
+    TranslatedDml remove(const Statement& s);
+    // Expression over one table's columns, unqualified (CHECK, computed columns, defaults).
+    Sql tableExpression(const std::string& text, const TableDef& table);
+    static std::string affinity(const TypeInfo& t);
+    // SQLite DDL of a table definition.
+    std::string createTableSql(const TableDef& t);
+
+    Sql expr(const Expr& e, const Scope& scope);
+    Sql convert(Sql e, const TypeInfo& target, bool explicitCast, int style = -1, bool tryCast = false);
+    Sql assignToColumn(Sql e, const ColumnDef& col, const std::string& table);
+
+private:
+    Sql literal(const Value& v);
+    Sql column(const Expr& e, const Scope& scope);
+    Sql variable(const std::string& name);
+    Sql globalVariable(const std::string& name);
+    Sql sessionParam(const std::string& name, TypeInfo type);
+    Sql unary(const Expr& e, const Scope& scope);
+    Sql binary(const Expr& e, const Scope& scope);
+    Sql compare(const Expr& e, const Scope& scope);
+    Sql like(const Expr& e, const Scope& scope);
+    Sql inList(const Expr& e, const Scope& scope);
+    Sql inQuery(const Expr& e, const Scope& scope);
+    Sql between(const Expr& e, const Scope& scope);
+    Sql subquery(const Expr& e, const Scope& scope, bool exists);
+    Sql function(const Expr& e, const Scope& scope);
+    Sql aggregate(const Expr& e, const Scope& scope);
+    Sql builtin(const Expr& e, const Scope& scope);
+    Sql castExpr(const Expr& e, const Scope& scope);
+    Sql caseExpr(const Expr& e, const Scope& scope);
+    std::pair<Sql, Sql> comparable(Sql a, Sql b);
+    std::string textCollate(const Sql& s);
+
+    std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
+    std::string tableRef(const TableRef& t, Scope& scope);
+    std::string namedSource(const TableRef& t, Scope& scope);
+    TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion);
+    std::string param(ParamRef p);
+    const TableDef& targetTable(const std::vector<std::string>& parts);
+    std::string defaultFor(const ColumnDef& c, const TableDef& t);
+
+    SessionImpl& session_;
+    std::vector<ParamRef>& params_;
+    std::vector<std::pair<std::string, TranslatedQuery>> ctes_;
+    int depth_ = 0;
+};
+
+// T-SQL type of a storage value without a static type (an expression of unknown type).
+Value normalizeStorage(Value v);
+
+}  // namespace tsql

@@ -1,0 +1,1877 @@
+#include "exec/Interpreter.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "catalog/SystemViews.h"
+#include "exec/Errors.h"
+#include "exec/ValueBinding.h"
+#include "parser/Parser.h"
+#include "types/Collation.h"
+#include "types/Convert.h"
+#include "types/Operators.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+constexpr std::size_t kMaxNesting = 32;
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return r;
+}
+
+std::string stripSchema(const std::vector<std::string>& parts) { return parts.back(); }
+
+bool isTempName(std::string_view n) { return !n.empty() && n[0] == '#'; }
+
+std::string displayName(const std::string& table) { return "dbo." + table; }
+
+Value textValue(const Value& v) {
+    if (v.isNull()) {
+        return v;
+    }
+    if (isStringType(v.type().id)) {
+        return v;
+    }
+    return convertValue(v, {TypeId::NVarChar, 4000});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- batches and blocks
+
+void Interpreter::runBatch(std::string_view text) {
+    std::shared_ptr<Batch> batch;
+    try {
+        batch = s_.parseCached(text);
+    } catch (const SqlError& e) {
+        s_.out->items.push_back(e.message());
+        return;
+    }
+    keepAlive_.push_back(batch);
+    for (std::size_t i = 1; i < batch->statements.size(); ++i) {
+        StatementKind k = batch->statements[i]->kind;
+        if (k == StatementKind::CreateProcedure || k == StatementKind::CreateView) {
+            Message m = makeError(111, std::string("'") +
+                                           (k == StatementKind::CreateView ? "CREATE VIEW" : "CREATE/ALTER PROCEDURE") +
+                                           "' must be the first statement in a query batch.",
+                                  15)
+                            .message();
+            m.line = batch->statements[i]->line;
+            s_.out->items.push_back(m);
+            return;
+        }
+    }
+    try {
+        runBlock(batch->statements);
+    } catch (const BatchAbort&) {
+    } catch (const CaughtError& c) {
+        s_.out->items.push_back(c.message);
+    }
+    // Variables, local cursors and table variables end with the batch.
+    Frame& base = s_.frames.front();
+    for (const auto& [var, table] : base.tableVariables) {
+        try {
+            if (const TableDef* t = s_.catalog().findTable(table)) {
+                execSql(s_.db(), "DROP TABLE IF EXISTS " + t->sqliteName());
+            }
+            s_.catalog().dropTable(table);
+        } catch (const std::exception&) {
+        }
+    }
+    base.tableVariables.clear();
+    base.variables.clear();
+    base.cursors.clear();
+    base.scopeIdentity.reset();
+    s_.frames.resize(1);
+    s_.tryDepth = 0;
+    s_.catchStack.clear();
+}
+
+Interpreter::Flow Interpreter::runBlock(const std::vector<StatementPtr>& statements) {
+    for (const auto& st : statements) {
+        Flow f = executeGuarded(*st);
+        if (f != Flow::Normal) {
+            return f;
+        }
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::executeGuarded(const Statement& st) {
+    try {
+        Flow f = execute(st);
+        switch (st.kind) {
+            case StatementKind::If:
+            case StatementKind::While:
+            case StatementKind::Block:
+            case StatementKind::TryCatch:
+            case StatementKind::Exec:
+            case StatementKind::ExecString:
+                break;
+            default:
+                s_.lastError = 0;
+        }
+        return f;
+    } catch (const RaisedError& e) {
+        handleError(e.message(), st, true);
+    } catch (const ThrownError& e) {
+        handleError(e.message(), st, false);
+    } catch (const SqlError& e) {
+        handleError(e.message(), st, isStatementTerminating(e.message()));
+    } catch (const std::bad_alloc&) {
+        handleError(makeError(701, "There is insufficient system memory to run this query.", 17).message(), st, false);
+    } catch (const std::exception& e) {
+        handleError(makeError(50000, std::string("Internal error: ") + e.what()).message(), st, false);
+    }
+    return Flow::Normal;
+}
+
+void Interpreter::handleError(Message m, const Statement& st, bool terminating) {
+    if (m.line <= 0 || m.number != 102) {
+        m.line = st.line;
+    }
+    if (m.procedure.empty()) {
+        m.procedure = s_.frames.back().procedure;
+    }
+    s_.lastError = m.number;
+    if (s_.tryDepth > 0 && m.severity >= 11 && m.severity < 20) {
+        throw CaughtError{m};
+    }
+    s_.out->items.push_back(m);
+    if (m.severity >= 20) {
+        rollbackAll();
+        throw BatchAbort{};
+    }
+    bool raised = terminating && m.number >= 50000;
+    if (s_.xactAbort && !raised) {
+        rollbackAll();
+        throw BatchAbort{};
+    }
+    if (!terminating) {
+        throw BatchAbort{};
+    }
+}
+
+// ---------------------------------------------------------------- plans
+
+std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t slot,
+                                                const std::function<void(Translator&, CompiledPlan&)>& build) {
+    if (st.plans.size() <= slot) {
+        st.plans.resize(slot + 1);
+    }
+    auto cached = std::static_pointer_cast<CompiledPlan>(st.plans[slot]);
+    if (cached && cached->catalogVersion == s_.catalog().version()) {
+        s_.addTranslation(cached->sql);
+        return cached;
+    }
+    auto p = std::make_shared<CompiledPlan>();
+    Translator tr(s_, p->params);
+    build(tr, *p);
+    p->catalogVersion = s_.catalog().version();
+    s_.addTranslation(p->sql);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(s_.db(), p->sql.c_str(), static_cast<int>(p->sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                           nullptr) != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(s_.db());
+        sqlite3_finalize(raw);
+        if (s_.pendingError) {
+            Message m = *s_.pendingError;
+            s_.pendingError.reset();
+            throw SqlError(m);
+        }
+        if (msg.rfind("no such table: ", 0) == 0) {
+            raiseError(208, "Invalid object name '" + msg.substr(15) + "'.");
+        }
+        if (msg.rfind("no such column: ", 0) == 0) {
+            raiseError(207, "Invalid column name '" + msg.substr(16) + "'.");
+        }
+        raiseError(50000, "Internal error: the statement could not be prepared (" + msg + ").");
+    }
+    p->stmt = Statement3(raw);
+    st.plans[slot] = p;
+    return p;
+}
+
+Value Interpreter::sessionValue(const std::string& name) {
+    const TypeInfo numeric38{TypeId::Numeric, 0, 38, 0};
+    if (name == "@@ROWCOUNT") return Value::integer(s_.rowCount);
+    if (name == "@@TRANCOUNT") return Value::integer(s_.tranCount);
+    if (name == "@@FETCH_STATUS") return Value::integer(s_.fetchStatus);
+    if (name == "@@ERROR") return Value::integer(s_.lastError);
+    if (name == "@@IDENTITY") {
+        return s_.lastIdentity ? Value(numeric38, static_cast<double>(*s_.lastIdentity)) : Value::null(numeric38);
+    }
+    if (name == "SCOPE_IDENTITY") {
+        const auto& id = s_.frames.back().scopeIdentity;
+        return id ? Value(numeric38, static_cast<double>(*id)) : Value::null(numeric38);
+    }
+    if (name == "@@SPID") return Value::integer(51, TypeId::SmallInt);
+    if (name == "@@NESTLEVEL") return Value::integer(static_cast<std::int64_t>(s_.frames.size() - 1));
+    if (name == "@@VERSION") return Value::text("Taktora tsql - SQL Server dialect on SQLite " SQLITE_VERSION);
+    if (name == "@@SERVERNAME" || name == "@@SERVICENAME") return Value::text(s_.functionContext().hostName);
+    if (name == "@@LANGUAGE") return Value::text("us_english");
+    if (name == "@@DATEFIRST") return Value::integer(7, TypeId::TinyInt);
+    if (name == "@@MAX_PRECISION") return Value::integer(38, TypeId::TinyInt);
+    if (name == "@@PROCID" || name == "@@OPTIONS" || name == "@@LOCK_TIMEOUT") return Value::integer(0);
+    if (name == "@@TEXTSIZE") return Value::integer(2147483647);
+    if (name == "@@CURSOR_ROWS") return Value::integer(0);
+    if (name == "XACT_STATE") return Value::integer(s_.tranCount > 0 ? 1 : 0, TypeId::SmallInt);
+    if (name.rfind("ERROR_", 0) == 0) {
+        if (s_.catchStack.empty()) {
+            return Value::null(name == "ERROR_MESSAGE" || name == "ERROR_PROCEDURE" ? TypeInfo{TypeId::NVarChar, 4000}
+                                                                                   : TypeInfo{TypeId::Int});
+        }
+        const Message& m = s_.catchStack.back();
+        if (name == "ERROR_MESSAGE") return Value::text(m.text);
+        if (name == "ERROR_NUMBER") return Value::integer(m.number);
+        if (name == "ERROR_SEVERITY") return Value::integer(m.severity);
+        if (name == "ERROR_STATE") return Value::integer(m.state);
+        if (name == "ERROR_LINE") return Value::integer(m.line);
+        if (name == "ERROR_PROCEDURE") {
+            return m.procedure.empty() ? Value::null({TypeId::NVarChar, 128}) : Value::text(m.procedure);
+        }
+    }
+    if (name.rfind("__row", 0) == 0) {
+        std::size_t i = std::stoul(name.substr(5));
+        return i < execRow_.size() ? execRow_[i] : Value::null();
+    }
+    return Value::null();
+}
+
+void Interpreter::bind(CompiledPlan& p) {
+    sqlite3_stmt* stmt = p.stmt.get();
+    for (std::size_t i = 0; i < p.params.size(); ++i) {
+        const ParamRef& r = p.params[i];
+        if (r.kind == ParamRef::Kind::Variable) {
+            const Variable* v = s_.findVariable(r.name);
+            if (!v) {
+                raiseError(137, "Must declare the scalar variable \"@" + r.name + "\".", 15);
+            }
+            bindValue(stmt, static_cast<int>(i + 1), v->value);
+        } else {
+            bindValue(stmt, static_cast<int>(i + 1), sessionValue(r.name));
+        }
+    }
+}
+
+void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
+    std::string msg = sqlite3_errmsg(s_.db());
+    int ext = sqlite3_extended_errcode(s_.db());
+    sqlite3_reset(p.stmt.get());
+    if (s_.pendingError) {
+        Message m = *s_.pendingError;
+        s_.pendingError.reset();
+        throw SqlError(m);
+    }
+    std::string verb = p.verb.empty() ? "INSERT" : p.verb;
+    std::string db = s_.databaseName();
+    std::string table = p.targetTable;
+    if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+        std::string col = msg.substr(msg.rfind('.') + 1);
+        raiseError(515, "Cannot insert the value NULL into column '" + col + "', table '" +
+                            (isTempName(table) ? "tempdb.dbo." + table : db + ".dbo." + table) +
+                            "'; column does not allow nulls. " + verb + " fails.");
+    }
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        std::vector<std::string> cols;
+        std::string list = msg.substr(msg.find(':') + 1);
+        std::size_t pos = 0;
+        while (pos < list.size()) {
+            std::size_t comma = list.find(',', pos);
+            std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            cols.push_back(item.substr(item.rfind('.') + 1));
+            if (comma == std::string::npos) {
+                break;
+            }
+            pos = comma + 1;
+        }
+        const TableDef* t = s_.catalog().findTable(table);
+        auto sameColumns = [&](const std::vector<std::string>& a) {
+            if (a.size() != cols.size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (!sameName(a[i], cols[i])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        std::string value = dupValue_.empty() ? "" : " The duplicate key value is (" + dupValue_ + ").";
+        if (t) {
+            for (const auto& c : t->constraints) {
+                if ((c.kind == "PRIMARY KEY" || c.kind == "UNIQUE") && sameColumns(c.columns)) {
+                    raiseError(2627, "Violation of " + std::string(c.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
+                                         " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
+                                         displayName(t->name) + "'." + value);
+                }
+            }
+            for (const auto& ix : t->indexes) {
+                if (ix.unique && sameColumns(ix.columns)) {
+                    raiseError(2601, "Cannot insert duplicate key row in object '" + displayName(t->name) +
+                                         "' with unique index '" + ix.name + "'." + value);
+                }
+            }
+        }
+        raiseError(2627, "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" +
+                             displayName(table) + "'." + value);
+    }
+    if (ext == SQLITE_CONSTRAINT_CHECK) {
+        std::string name = msg.substr(msg.find(':') + 2);
+        raiseError(547, "The " + verb + " statement conflicted with the CHECK constraint \"" + name +
+                            "\". The conflict occurred in database \"" + (isTempName(table) ? "tempdb" : db) +
+                            "\", table \"" + displayName(table) + "\".");
+    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        raiseError(1222, "Lock request time out period exceeded.");
+    }
+    if (rc == SQLITE_TOOBIG) {
+        raiseError(8152, "String or binary data would be truncated.");
+    }
+    raiseError(50000, "Internal error: " + msg);
+}
+
+std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p) {
+    bind(p);
+    sqlite3_stmt* stmt = p.stmt.get();
+    std::vector<std::vector<Value>> rows;
+    int n = static_cast<int>(p.columns.size());
+    for (;;) {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            std::vector<Value> row;
+            row.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                row.push_back(columnValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+            }
+            rows.push_back(std::move(row));
+        } else if (rc == SQLITE_DONE) {
+            break;
+        } else {
+            raiseStepError(p, rc);
+        }
+    }
+    sqlite3_reset(stmt);
+    return rows;
+}
+
+long long Interpreter::run(CompiledPlan& p) {
+    bind(p);
+    sqlite3_stmt* stmt = p.stmt.get();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        raiseStepError(p, rc);
+    }
+    sqlite3_reset(stmt);
+    return sqlite3_changes64(s_.db());
+}
+
+Value Interpreter::evaluate(const Statement& st, std::size_t slot, const Expr& e) {
+    if (e.kind == ExprKind::Literal) {
+        return e.literal;
+    }
+    if (e.kind == ExprKind::Variable) {
+        const Variable* v = s_.findVariable(e.op);
+        if (!v) {
+            raiseError(137, "Must declare the scalar variable \"@" + e.op + "\".", 15);
+        }
+        return v->value;
+    }
+    return evaluateAll(st, slot, {&e}).at(0);
+}
+
+std::vector<Value> Interpreter::evaluateAll(const Statement& st, std::size_t slot, const std::vector<const Expr*>& exprs) {
+    if (exprs.empty()) {
+        return {};
+    }
+    auto p = plan(st, slot, [&](Translator& tr, CompiledPlan& cp) {
+        TranslatedQuery q = tr.expressions(exprs);
+        cp.sql = q.sql;
+        cp.columns = q.columns;
+    });
+    s_.refreshFunctionContext();
+    auto rows = query(*p);
+    return rows.at(0);
+}
+
+bool Interpreter::condition(const Statement& st, const Expr& e) {
+    auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
+        Scope scope;
+        Sql c = tr.expr(e, scope);
+        cp.sql = "SELECT CASE WHEN " + c.text + " THEN 1 ELSE 0 END";
+        cp.columns = {{"", {TypeId::Int}}};
+    });
+    s_.refreshFunctionContext();
+    auto rows = query(*p);
+    return rows.at(0).at(0).asInteger() != 0;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+Interpreter::Flow Interpreter::execute(const Statement& st) {
+    switch (st.kind) {
+        case StatementKind::Select:
+            if (!st.select->into.empty()) {
+                selectInto(st);
+            } else {
+                select(st);
+            }
+            break;
+        case StatementKind::Insert:
+            if (st.insertExec) {
+                insertExec(st);
+            } else {
+                dml(st);
+            }
+            break;
+        case StatementKind::Update:
+        case StatementKind::Delete:
+            dml(st);
+            break;
+        case StatementKind::Truncate:
+            truncate(st);
+            break;
+        case StatementKind::CreateTable:
+            createTable(st);
+            break;
+        case StatementKind::DropTable:
+            dropTable(st);
+            break;
+        case StatementKind::AlterTable:
+            alterTable(st);
+            break;
+        case StatementKind::CreateIndex:
+            createIndex(st);
+            break;
+        case StatementKind::DropIndex:
+            dropIndex(st);
+            break;
+        case StatementKind::CreateView:
+        case StatementKind::CreateProcedure:
+            createModule(st);
+            break;
+        case StatementKind::DropView:
+        case StatementKind::DropProcedure:
+            dropModule(st);
+            break;
+        case StatementKind::Declare:
+            declare(st);
+            break;
+        case StatementKind::DeclareCursor:
+        case StatementKind::OpenCursor:
+        case StatementKind::CloseCursor:
+        case StatementKind::DeallocateCursor:
+            cursor(st);
+            break;
+        case StatementKind::FetchCursor:
+            fetch(st);
+            break;
+        case StatementKind::SetVariable:
+            setVariable(st);
+            break;
+        case StatementKind::SetOption:
+            setOption(st);
+            break;
+        case StatementKind::If:
+            return ifStatement(st);
+        case StatementKind::While:
+            return whileStatement(st);
+        case StatementKind::Break:
+            return Flow::Break;
+        case StatementKind::Continue:
+            return Flow::Continue;
+        case StatementKind::Block:
+            return runBlock(st.body);
+        case StatementKind::TryCatch:
+            return tryCatch(st);
+        case StatementKind::Return:
+            return returnStatement(st);
+        case StatementKind::Exec:
+            exec(st);
+            break;
+        case StatementKind::ExecString:
+            execString(st);
+            break;
+        case StatementKind::RaisError:
+            raisError(st);
+            break;
+        case StatementKind::Throw:
+            throwStatement(st);
+            break;
+        case StatementKind::Print:
+            print(st);
+            break;
+        case StatementKind::BeginTran:
+        case StatementKind::CommitTran:
+        case StatementKind::RollbackTran:
+        case StatementKind::SaveTran:
+            transaction(st);
+            break;
+        case StatementKind::Empty:
+            break;
+    }
+    return Flow::Normal;
+}
+
+// ---------------------------------------------------------------- queries and DML
+
+void Interpreter::assignVariable(const std::string& name, const std::string& op, const Value& v) {
+    Variable* var = s_.findVariable(name);
+    if (!var) {
+        raiseError(137, "Must declare the scalar variable \"@" + name + "\".", 15);
+    }
+    Value value = v;
+    if (op != "=" && !op.empty()) {
+        char o = op[0];
+        if (o == '&' || o == '|' || o == '^') {
+            value = applyBitwise(o, var->value, v);
+        } else {
+            value = applyArithmetic(o, var->value, v);
+        }
+    }
+    var->value = assignToVariable(value, var->type);
+    var->value.setType(var->type);
+}
+
+void Interpreter::select(const Statement& st) {
+    auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
+        TranslatedQuery q = tr.select(*st.select);
+        cp.sql = q.sql;
+        cp.columns = q.columns;
+        cp.assignTargets = q.assignTargets;
+        cp.assignOps = q.assignOps;
+    });
+    s_.refreshFunctionContext();
+    auto rows = query(*p);
+    s_.rowCount = static_cast<std::int64_t>(rows.size());
+    if (!p->assignTargets.empty()) {
+        for (const auto& row : rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                assignVariable(p->assignTargets[i], p->assignOps[i], row[i]);
+            }
+        }
+        return;
+    }
+    ResultSet rs;
+    rs.columns = p->columns;
+    rs.rows = std::move(rows);
+    s_.out->items.push_back(std::move(rs));
+    if (!s_.noCount) {
+        s_.out->items.push_back(RowCount{s_.rowCount});
+    }
+}
+
+void Interpreter::selectInto(const Statement& st) {
+    const std::string name = stripSchema(st.select->into);
+    if (s_.catalog().objectExists(name)) {
+        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    }
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    TranslatedQuery q = tr.select(*st.select);
+    TableDef def;
+    def.name = name;
+    def.temporary = isTempName(name);
+    def.objectId = s_.catalog().newObjectId(def.temporary);
+    for (std::size_t i = 0; i < q.columns.size(); ++i) {
+        if (q.columns[i].name.empty()) {
+            raiseError(1038, "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. For other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias to a valid name.", 15);
+        }
+        ColumnDef c;
+        c.name = q.columns[i].name;
+        c.type = q.columns[i].type.id == TypeId::Null ? TypeInfo{TypeId::Int} : q.columns[i].type;
+        def.columns.push_back(c);
+    }
+    runInStatementTransaction([&] {
+        createTableStorage(def);
+        s_.catalog().createTable(def);
+        if (def.temporary && s_.frames.size() > 1) {
+            s_.frames.back().tempTables.push_back(def.name);
+        }
+        const TableDef* t = s_.catalog().findTable(name);
+        CompiledPlan p;
+        p.params = params;
+        p.targetTable = name;
+        std::string cols;
+        for (const auto& c : t->columns) {
+            cols += (cols.empty() ? "" : ", ") + quoteIdentifier(c.name);
+        }
+        p.sql = "INSERT INTO " + t->sqliteName() + " (" + cols + ") SELECT * FROM (" + q.sql + ")";
+        s_.addTranslation(p.sql);
+        p.stmt = Statement3(s_.db(), p.sql);
+        s_.refreshFunctionContext();
+        s_.rowCount = run(p);
+    });
+    if (!s_.noCount) {
+        s_.out->items.push_back(RowCount{s_.rowCount});
+    }
+}
+
+void Interpreter::runInStatementTransaction(const std::function<void()>& body) {
+    bool autocommit = s_.tranCount == 0;
+    execSql(s_.db(), autocommit ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_statement");
+    try {
+        body();
+    } catch (...) {
+        try {
+            execSql(s_.db(), autocommit ? "ROLLBACK" : "ROLLBACK TO tsql_statement; RELEASE tsql_statement");
+        } catch (const std::exception&) {
+        }
+        s_.activeIdentity.clear();
+        afterRollback();
+        throw;
+    }
+    execSql(s_.db(), autocommit ? "COMMIT" : "RELEASE tsql_statement");
+}
+
+void Interpreter::dml(const Statement& st) {
+    auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
+        TranslatedDml d = st.kind == StatementKind::Insert   ? tr.insert(st)
+                          : st.kind == StatementKind::Update ? tr.update(st)
+                                                             : tr.remove(st);
+        cp.sql = d.sql;
+        cp.targetTable = d.targetTable;
+        cp.usesIdentity = d.usesIdentity;
+        cp.explicitIdentity = d.explicitIdentity;
+        cp.verb = st.kind == StatementKind::Insert ? "INSERT" : st.kind == StatementKind::Update ? "UPDATE" : "DELETE";
+    });
+    s_.refreshFunctionContext();
+    long long changes = 0;
+    runInStatementTransaction([&] {
+        const TableDef* t = nullptr;
+        std::optional<std::int64_t> before;
+        if (p->usesIdentity || p->explicitIdentity) {
+            t = s_.catalog().findTable(p->targetTable);
+            const ColumnDef* idc = t->identityColumn();
+            before = s_.catalog().identityCurrent(*t);
+            auto& a = s_.activeIdentity[t->objectId];
+            a.increment = idc->increment;
+            a.current = before ? *before : idc->seed - idc->increment;
+            a.used = false;
+        }
+        changes = run(*p);
+        if (t) {
+            auto& a = s_.activeIdentity[t->objectId];
+            std::optional<std::int64_t> last;
+            if (a.used) {
+                last = a.current;
+            }
+            if (p->explicitIdentity && changes > 0) {
+                const ColumnDef* idc = t->identityColumn();
+                Statement3 mx(s_.db(), "SELECT max(" + quoteIdentifier(idc->name) + ") FROM " + t->sqliteName());
+                mx.step();
+                std::int64_t m = sqlite3_column_int64(mx.get(), 0);
+                last = m;
+                if (!before || (idc->increment > 0 ? m > *before : m < *before)) {
+                    s_.catalog().setIdentityCurrent(*t, m);
+                }
+            } else if (last) {
+                s_.catalog().setIdentityCurrent(*t, last);
+            }
+            if (last && changes > 0) {
+                s_.frames.back().scopeIdentity = last;
+                s_.lastIdentity = last;
+            }
+            s_.activeIdentity.erase(t->objectId);
+        }
+    });
+    s_.rowCount = changes;
+    if (!s_.noCount) {
+        s_.out->items.push_back(RowCount{changes});
+    }
+}
+
+void Interpreter::insertExec(const Statement& st) {
+    BatchResult captured;
+    BatchResult* saved = s_.out;
+    s_.out = &captured;
+    try {
+        execute(*st.insertExec);
+    } catch (...) {
+        s_.out = saved;
+        for (auto& item : captured.items) {
+            if (!std::holds_alternative<ResultSet>(item)) {
+                saved->items.push_back(std::move(item));
+            }
+        }
+        throw;
+    }
+    s_.out = saved;
+    std::vector<std::vector<Value>> rows;
+    std::vector<Column> columns;
+    for (auto& item : captured.items) {
+        if (auto* rs = std::get_if<ResultSet>(&item)) {
+            if (columns.empty()) {
+                columns = rs->columns;
+            }
+            for (auto& r : rs->rows) {
+                rows.push_back(std::move(r));
+            }
+        } else if (!std::holds_alternative<RowCount>(item)) {
+            s_.out->items.push_back(std::move(item));
+        }
+    }
+    if (columns.empty()) {
+        s_.rowCount = 0;
+        return;
+    }
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    TranslatedQuery q;
+    q.columns = columns;
+    q.sql = "VALUES (";
+    std::vector<ParamRef> rowParams;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        params.push_back({ParamRef::Kind::Session, "__row" + std::to_string(i)});
+        q.sql += (i ? ", ?" : "?") + std::to_string(params.size());
+    }
+    q.sql += ")";
+    TranslatedDml d = tr.insert(st, &q);
+    CompiledPlan p;
+    p.sql = d.sql;
+    p.params = params;
+    p.targetTable = d.targetTable;
+    p.verb = "INSERT";
+    s_.addTranslation(p.sql);
+    p.stmt = Statement3(s_.db(), p.sql);
+    long long total = 0;
+    runInStatementTransaction([&] {
+        const TableDef* t = d.usesIdentity ? s_.catalog().findTable(d.targetTable) : nullptr;
+        if (t) {
+            auto cur = s_.catalog().identityCurrent(*t);
+            auto& a = s_.activeIdentity[t->objectId];
+            a.increment = t->identityColumn()->increment;
+            a.current = cur ? *cur : t->identityColumn()->seed - a.increment;
+        }
+        for (const auto& row : rows) {
+            execRow_ = row;
+            total += run(p);
+        }
+        if (t && s_.activeIdentity[t->objectId].used) {
+            std::int64_t last = s_.activeIdentity[t->objectId].current;
+            s_.catalog().setIdentityCurrent(*t, last);
+            s_.frames.back().scopeIdentity = last;
+            s_.lastIdentity = last;
+        }
+        if (t) {
+            s_.activeIdentity.erase(t->objectId);
+        }
+    });
+    execRow_.clear();
+    s_.rowCount = total;
+    if (!s_.noCount) {
+        s_.out->items.push_back(RowCount{total});
+    }
+}
+
+void Interpreter::truncate(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    const TableDef* t = s_.catalog().findTable(name);
+    if (!t) {
+        raiseError(4701, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+    }
+    runInStatementTransaction([&] {
+        execSql(s_.db(), "DELETE FROM " + t->sqliteName());
+        if (t->identityColumn()) {
+            s_.catalog().setIdentityCurrent(*t, std::nullopt);
+        }
+    });
+    s_.rowCount = 0;
+}
+
+// ---------------------------------------------------------------- DDL
+
+std::string Interpreter::indexSqlName(const TableDef& t, const std::string& index) const {
+    return std::string(t.temporary ? "temp." : "main.") + quoteIdentifier("tsqlix_" + t.name + "_" + index);
+}
+
+void Interpreter::createTableStorage(const TableDef& def) {
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    std::string sql = tr.createTableSql(def);
+    s_.addTranslation(sql);
+    execSql(s_.db(), sql);
+    for (const auto& ix : def.indexes) {
+        std::string cols;
+        for (const auto& c : ix.columns) {
+            cols += (cols.empty() ? "" : ", ") + quoteIdentifier(c);
+        }
+        execSql(s_.db(), std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + indexSqlName(def, ix.name) +
+                             " ON " + quoteIdentifier(def.name) + " (" + cols + ")");
+    }
+}
+
+void Interpreter::createTable(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    bool temp = isTempName(name);
+    if (name.empty() || (temp && name.size() < 2)) {
+        raiseError(102, "Incorrect syntax near '" + name + "'.", 15);
+    }
+    if (s_.catalog().objectExists(name) || (!temp && findSystemView("", name))) {
+        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    }
+    TableDef def = Catalog::fromCreateStatement(st, name, temp);
+    for (const auto& c : def.columns) {
+        if (c.identity && !isIntegerType(c.type.id) && !(c.type.id == TypeId::Numeric && c.type.scale == 0)) {
+            raiseError(2749, "Identity column '" + c.name + "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with a scale of 0, and constrained to be nonnullable.");
+        }
+    }
+    int identities = 0;
+    for (const auto& c : def.columns) {
+        identities += c.identity ? 1 : 0;
+    }
+    if (identities > 1) {
+        raiseError(2744, "Multiple identity columns specified for table '" + name + "'. Only one identity column per table is allowed.");
+    }
+    runInStatementTransaction([&] {
+        def.objectId = s_.catalog().newObjectId(temp);
+        createTableStorage(def);
+        s_.catalog().createTable(def);
+    });
+    if (temp && s_.frames.size() > 1) {
+        s_.frames.back().tempTables.push_back(name);
+    }
+}
+
+void Interpreter::dropTable(const Statement& st) {
+    for (const auto& target : st.dropTargets) {
+        std::string name = stripSchema(target);
+        const TableDef* t = s_.catalog().findTable(name);
+        if (!t) {
+            if (st.ifExists) {
+                continue;
+            }
+            raiseError(3701, "Cannot drop the table '" + name + "', because it does not exist or you do not have permission.", 11);
+        }
+        std::string sqliteName = t->sqliteName();
+        runInStatementTransaction([&] {
+            execSql(s_.db(), "DROP TABLE " + sqliteName);
+            s_.catalog().dropTable(name);
+        });
+        for (auto& f : s_.frames) {
+            std::erase_if(f.tempTables, [&](const std::string& n) { return sameName(n, name); });
+        }
+    }
+}
+
+void Interpreter::rebuildTable(const TableDef& oldDef, const TableDef& newDef,
+                               const std::vector<std::pair<std::string, std::string>>& newColumnValues) {
+    std::string old = std::string(oldDef.temporary ? "temp." : "main.") + quoteIdentifier("__tsql_rebuild");
+    execSql(s_.db(), "ALTER TABLE " + oldDef.sqliteName() + " RENAME TO \"__tsql_rebuild\"");
+    for (const auto& ix : oldDef.indexes) {
+        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(oldDef, ix.name));
+    }
+    createTableStorage(newDef);
+    std::string targets;
+    std::string values;
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    for (const auto& c : newDef.columns) {
+        if (c.isComputed()) {
+            continue;
+        }
+        std::string value;
+        bool found = false;
+        for (const auto& [name, v] : newColumnValues) {
+            if (sameName(name, c.name)) {
+                value = v;
+                found = true;
+            }
+        }
+        if (!found) {
+            const ColumnDef* oc = oldDef.findColumn(c.name);
+            if (!oc || oc->isComputed()) {
+                continue;
+            }
+            Sql e;
+            e.text = quoteIdentifier(oc->name);
+            e.type = oc->type;
+            value = tr.assignToColumn(e, c, newDef.name).text;
+        }
+        targets += (targets.empty() ? "" : ", ") + quoteIdentifier(c.name);
+        values += (values.empty() ? "" : ", ") + value;
+    }
+    if (!targets.empty()) {
+        CompiledPlan p;
+        p.sql = "INSERT INTO " + newDef.sqliteName() + " (" + targets + ") SELECT " + values + " FROM " + old;
+        p.targetTable = newDef.name;
+        p.verb = "ALTER TABLE";
+        s_.addTranslation(p.sql);
+        p.stmt = Statement3(s_.db(), p.sql);
+        run(p);
+    }
+    execSql(s_.db(), "DROP TABLE " + old);
+}
+
+void Interpreter::alterTable(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    const TableDef* found = s_.catalog().findTable(name);
+    if (!found) {
+        raiseError(4902, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+    }
+    TableDef oldDef = *found;
+    TableDef def = oldDef;
+    std::vector<std::pair<std::string, std::string>> newValues;
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    if (st.optionValue == "ALTER COLUMN") {
+        TableDef changed = Catalog::fromCreateStatement(st, name, def.temporary);
+        const ColumnDef& spec = changed.columns.at(0);
+        int i = def.columnIndex(spec.name);
+        if (i < 0) {
+            raiseError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + spec.name + "' does not exist in table '" + name + "'.");
+        }
+        auto& col = def.columns[static_cast<std::size_t>(i)];
+        col.type = spec.type;
+        col.nullable = st.columnSpecs[0].nullable.value_or(true);
+    } else {
+        TableDef added = Catalog::fromCreateStatement(st, name, def.temporary);
+        bool hasRows = false;
+        {
+            Statement3 q(s_.db(), "SELECT 1 FROM " + def.sqliteName() + " LIMIT 1");
+            hasRows = q.step();
+        }
+        for (auto& c : added.columns) {
+            if (def.columnIndex(c.name) >= 0) {
+                raiseError(2705, "Column names in each table must be unique. Column name '" + c.name + "' in table '" + name + "' is specified more than once.");
+            }
+            if (!c.nullable && c.defaultText.empty() && !c.identity && !c.isComputed() && hasRows) {
+                raiseError(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, or the column being added is an identity or timestamp column, or alternatively if none of the previous conditions are satisfied the table must be empty to allow addition of this column. Column '" + c.name + "' cannot be added to non-empty table '" + name + "' because it does not satisfy these conditions.");
+            }
+            def.columns.push_back(c);
+        }
+        for (const auto& spec : st.constraints) {
+            if (spec.kind == "DEFAULT") {
+                int i = def.columnIndex(spec.forColumn);
+                if (i < 0) {
+                    raiseError(1752, "Column '" + spec.forColumn + "' in table '" + name + "' is invalid for creating a default constraint.");
+                }
+                def.columns[static_cast<std::size_t>(i)].defaultText = spec.checkText;
+                def.columns[static_cast<std::size_t>(i)].defaultName = spec.name.empty() ? "DF__" + name + "__" + spec.forColumn : spec.name;
+            }
+        }
+        for (auto& c : added.constraints) {
+            if (s_.catalog().objectExists(c.name)) {
+                raiseError(2714, "There is already an object named '" + c.name + "' in the database.");
+            }
+            for (const auto& col : c.columns) {
+                if (def.columnIndex(col) < 0) {
+                    raiseError(1911, "Column name '" + col + "' does not exist in the target table or view.");
+                }
+            }
+            def.constraints.push_back(c);
+        }
+        for (const auto& c : added.columns) {
+            if (c.identity) {
+                newValues.emplace_back(c.name, "tsql_next_identity(" + std::to_string(def.objectId) + ")");
+            } else if (!c.defaultText.empty() && !c.isComputed()) {
+                ColumnDef copy = c;
+                newValues.emplace_back(c.name, tr.assignToColumn(tr.tableExpression(c.defaultText, def), copy, name).text);
+            }
+        }
+        for (const auto& col : st.dropColumns) {
+            int i = def.columnIndex(col);
+            if (i < 0) {
+                raiseError(4924, "ALTER TABLE DROP COLUMN failed because column '" + col + "' does not exist in table '" + name + "'.");
+            }
+            for (const auto& k : def.constraints) {
+                for (const auto& kc : k.columns) {
+                    if (sameName(kc, col)) {
+                        raiseError(5074, "The object '" + k.name + "' is dependent on column '" + col + "'.");
+                    }
+                }
+            }
+            def.columns.erase(def.columns.begin() + i);
+            std::erase_if(def.indexes, [&](const IndexDef& ix) {
+                for (const auto& c : ix.columns) {
+                    if (sameName(c, col)) {
+                        return true;
+                    }
+                }
+                return false;
+            });
+        }
+        for (const auto& cname : st.dropConstraints) {
+            bool removed = false;
+            std::erase_if(def.constraints, [&](const ConstraintDef& k) {
+                bool m = sameName(k.name, cname);
+                removed = removed || m;
+                return m;
+            });
+            for (auto& c : def.columns) {
+                if (!c.defaultName.empty() && sameName(c.defaultName, cname)) {
+                    c.defaultName.clear();
+                    c.defaultText.clear();
+                    removed = true;
+                }
+            }
+            if (!removed) {
+                raiseError(3728, "'" + cname + "' is not a constraint.");
+            }
+        }
+    }
+    runInStatementTransaction([&] {
+        bool hasIdentityAdded = false;
+        for (const auto& [n, v] : newValues) {
+            hasIdentityAdded = hasIdentityAdded || v.rfind("tsql_next_identity", 0) == 0;
+        }
+        if (hasIdentityAdded) {
+            const ColumnDef* idc = def.identityColumn();
+            auto& a = s_.activeIdentity[def.objectId];
+            a.increment = idc->increment;
+            a.current = idc->seed - idc->increment;
+        }
+        rebuildTable(oldDef, def, newValues);
+        if (hasIdentityAdded) {
+            auto& a = s_.activeIdentity[def.objectId];
+            if (a.used) {
+                s_.catalog().setIdentityCurrent(def, a.current);
+            }
+            s_.activeIdentity.erase(def.objectId);
+        }
+        s_.catalog().replaceTable(def);
+    });
+}
+
+void Interpreter::createIndex(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    const TableDef* found = s_.catalog().findTable(name);
+    if (!found) {
+        raiseError(1088, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+    }
+    TableDef def = *found;
+    for (const auto& ix : def.indexes) {
+        if (sameName(ix.name, st.indexName)) {
+            raiseError(1913, "The operation failed because an index or statistics with name '" + st.indexName +
+                                 "' already exists on table '" + displayName(name) + "'.");
+        }
+    }
+    std::string cols;
+    for (const auto& c : st.columns) {
+        const ColumnDef* col = def.findColumn(c);
+        if (!col) {
+            raiseError(1911, "Column name '" + c + "' does not exist in the target table or view.");
+        }
+        cols += (cols.empty() ? "" : ", ") + quoteIdentifier(col->name);
+    }
+    runInStatementTransaction([&] {
+        std::string sql = std::string("CREATE ") + (st.unique ? "UNIQUE " : "") + "INDEX " + indexSqlName(def, st.indexName) +
+                          " ON " + quoteIdentifier(def.name) + " (" + cols + ")";
+        s_.addTranslation(sql);
+        try {
+            execSql(s_.db(), sql);
+        } catch (const std::runtime_error& e) {
+            if (std::string(e.what()).find("UNIQUE") != std::string::npos) {
+                raiseError(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
+                                     displayName(name) + "' and the index name '" + st.indexName + "'.");
+            }
+            throw;
+        }
+        def.indexes.push_back(IndexDef{st.indexName, st.columns, st.unique});
+        s_.catalog().replaceTable(def);
+    });
+}
+
+void Interpreter::dropIndex(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    const TableDef* found = s_.catalog().findTable(name);
+    TableDef def = found ? *found : TableDef{};
+    auto it = std::find_if(def.indexes.begin(), def.indexes.end(), [&](const IndexDef& ix) { return sameName(ix.name, st.indexName); });
+    if (!found || it == def.indexes.end()) {
+        if (st.ifExists) {
+            return;
+        }
+        raiseError(3701, "Cannot drop the index '" + name + "." + st.indexName + "', because it does not exist or you do not have permission.", 11);
+    }
+    runInStatementTransaction([&] {
+        execSql(s_.db(), "DROP INDEX " + indexSqlName(def, it->name));
+        def.indexes.erase(it);
+        s_.catalog().replaceTable(def);
+    });
+}
+
+void Interpreter::createModule(const Statement& st) {
+    std::string name = stripSchema(st.target);
+    bool isView = st.kind == StatementKind::CreateView;
+    const ModuleDef* existing = s_.catalog().findModule(name);
+    bool isAlter = st.orAlter;
+    bool plainAlter = upperAscii(st.definition.substr(0, 5)) == "ALTER";
+    if (plainAlter && !existing) {
+        raiseError(208, "Invalid object name '" + name + "'.");
+    }
+    if (!isAlter && (existing || s_.catalog().findTable(name))) {
+        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    }
+    if (existing && existing->type != (isView ? 'V' : 'P')) {
+        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    }
+    if (isView) {
+        // The view must compile now, as SQL Server checks it on creation.
+        std::vector<ParamRef> params;
+        Translator tr(s_, params);
+        TranslatedQuery q = tr.select(*st.select);
+        for (std::size_t i = 0; i < q.columns.size() && st.columns.empty(); ++i) {
+            if (q.columns[i].name.empty()) {
+                raiseError(4511, "Create View or Function failed because no column name was specified for column " +
+                                     std::to_string(i + 1) + ".");
+            }
+        }
+    }
+    ModuleDef m;
+    m.name = existing ? existing->name : name;
+    m.type = isView ? 'V' : 'P';
+    m.definition = st.definition;
+    runInStatementTransaction([&] {
+        m.objectId = existing ? existing->objectId : s_.catalog().newObjectId(false);
+        m.created = existing ? existing->created : "";
+        s_.catalog().createModule(m);
+    });
+}
+
+void Interpreter::dropModule(const Statement& st) {
+    bool isView = st.kind == StatementKind::DropView;
+    for (const auto& target : st.dropTargets) {
+        std::string name = stripSchema(target);
+        const ModuleDef* m = s_.catalog().findModule(name);
+        if (!m || m->type != (isView ? 'V' : 'P')) {
+            if (st.ifExists) {
+                continue;
+            }
+            raiseError(3701, std::string("Cannot drop the ") + (isView ? "view" : "procedure") + " '" + name +
+                                 "', because it does not exist or you do not have permission.", 11);
+        }
+        runInStatementTransaction([&] { s_.catalog().dropModule(name); });
+    }
+}
+
+// ---------------------------------------------------------------- variables and options
+
+void Interpreter::declare(const Statement& st) {
+    for (std::size_t i = 0; i < st.declarations.size(); ++i) {
+        const VariableDecl& d = st.declarations[i];
+        Frame& f = s_.frames.back();
+        std::string key = nameKey(d.name);
+        if (d.isTable) {
+            if (f.tableVariables.count(key)) {
+                continue;
+            }
+            std::string table = "#@" + d.name + "_" + std::to_string(++s_.tableVariableSerial);
+            Statement fake;
+            fake.kind = StatementKind::CreateTable;
+            for (const auto& c : d.tableColumns) {
+                ColumnSpec copy;
+                copy.name = c.name;
+                copy.type = c.type;
+                copy.hasType = c.hasType;
+                copy.nullable = c.nullable;
+                copy.identity = c.identity;
+                copy.seed = c.seed;
+                copy.increment = c.increment;
+                copy.defaultText = c.defaultText;
+                copy.computedText = c.computedText;
+                fake.columnSpecs.push_back(std::move(copy));
+            }
+            for (const auto& k : d.tableConstraints) {
+                fake.constraints.push_back(k);
+            }
+            TableDef def = Catalog::fromCreateStatement(fake, table, true);
+            def.objectId = s_.catalog().newObjectId(true);
+            createTableStorage(def);
+            s_.catalog().createTable(def);
+            f.tableVariables[key] = table;
+            continue;
+        }
+        TypeInfo type = declarationDefaults(d.type);
+        auto it = f.variables.find(key);
+        if (it == f.variables.end()) {
+            it = f.variables.emplace(key, Variable{type, Value::null(type)}).first;
+        }
+        if (d.init) {
+            Value v = evaluate(st, i, *d.init);
+            Variable& var = s_.frames.back().variables[key];
+            var.value = assignToVariable(v, var.type);
+            var.value.setType(var.type);
+            s_.rowCount = 1;
+        }
+    }
+}
+
+void Interpreter::setVariable(const Statement& st) {
+    const SetClause& c = st.sets.at(0);
+    if (!s_.findVariable(c.variable)) {
+        raiseError(137, "Must declare the scalar variable \"@" + c.variable + "\".", 15);
+    }
+    Value v = evaluate(st, 0, *c.value);
+    assignVariable(c.variable, c.op, v);
+    s_.rowCount = 1;
+}
+
+void Interpreter::setOption(const Statement& st) {
+    const std::string& value = st.optionValue;
+    for (const auto& name : st.optionNames) {
+        if (name == "NOCOUNT") {
+            s_.noCount = value == "ON";
+        } else if (name == "XACT_ABORT") {
+            s_.xactAbort = value == "ON";
+        } else if (name == "IDENTITY_INSERT") {
+            std::string table = stripSchema(st.target);
+            const TableDef* t = s_.catalog().findTable(table);
+            if (!t) {
+                raiseError(1088, "Cannot find the object \"" + table + "\" because it does not exist or you do not have permissions.");
+            }
+            if (!t->identityColumn()) {
+                raiseError(8106, "Table '" + table + "' does not have the identity property. Cannot perform SET operation.");
+            }
+            if (value == "ON") {
+                s_.identityInsert.insert(nameKey(t->name));
+            } else {
+                s_.identityInsert.erase(nameKey(t->name));
+            }
+            s_.catalog().touch();
+        }
+        // ANSI_NULLS, QUOTED_IDENTIFIER, DATEFORMAT, LANGUAGE, ARITHABORT, TRANSACTION ISOLATION LEVEL,
+        // LOCK_TIMEOUT, DEADLOCK_PRIORITY, CONCAT_NULL_YIELDS_NULL ... are accepted as they are.
+    }
+    s_.rowCount = 0;
+}
+
+// ---------------------------------------------------------------- control flow
+
+Interpreter::Flow Interpreter::ifStatement(const Statement& st) {
+    if (condition(st, *st.condition)) {
+        return executeGuarded(*st.thenBranch);
+    }
+    if (st.elseBranch) {
+        return executeGuarded(*st.elseBranch);
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::whileStatement(const Statement& st) {
+    while (condition(st, *st.condition)) {
+        Flow f = executeGuarded(*st.thenBranch);
+        if (f == Flow::Break) {
+            break;
+        }
+        if (f == Flow::Return) {
+            return f;
+        }
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::tryCatch(const Statement& st) {
+    std::size_t frames = s_.frames.size();
+    ++s_.tryDepth;
+    try {
+        Flow f = runBlock(st.body);
+        --s_.tryDepth;
+        return f;
+    } catch (const CaughtError& c) {
+        --s_.tryDepth;
+        while (s_.frames.size() > frames) {
+            popFrame();
+        }
+        s_.catchStack.push_back(c.message);
+        struct Pop {
+            SessionImpl& s;
+            ~Pop() { s.catchStack.pop_back(); }
+        } pop{s_};
+        return runBlock(st.catchBody);
+    }
+}
+
+Interpreter::Flow Interpreter::returnStatement(const Statement& st) {
+    if (st.value) {
+        Value v = evaluate(st, 0, *st.value);
+        if (s_.frames.size() > 1) {
+            s_.frames.back().returnValue = v.isNull() ? Value::integer(0) : implicitConvert(v, {TypeId::Int});
+        }
+    }
+    return Flow::Return;
+}
+
+// ---------------------------------------------------------------- procedures
+
+void Interpreter::popFrame() {
+    Frame& f = s_.frames.back();
+    for (const auto& name : f.tempTables) {
+        try {
+            if (const TableDef* t = s_.catalog().findTable(name)) {
+                execSql(s_.db(), "DROP TABLE IF EXISTS " + t->sqliteName());
+                s_.catalog().dropTable(name);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    for (const auto& [var, table] : f.tableVariables) {
+        try {
+            if (const TableDef* t = s_.catalog().findTable(table)) {
+                execSql(s_.db(), "DROP TABLE IF EXISTS " + t->sqliteName());
+                s_.catalog().dropTable(table);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    s_.frames.pop_back();
+}
+
+Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue,
+                                          Frame* finished) {
+    if (s_.frames.size() > kMaxNesting) {
+        raiseError(217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    }
+    s_.frames.push_back(std::move(frame));
+    Flow f;
+    try {
+        f = runBlock(body);
+    } catch (...) {
+        popFrame();
+        throw;
+    }
+    if (returnValue) {
+        *returnValue = s_.frames.back().returnValue;
+    }
+    if (finished) {
+        finished->variables = s_.frames.back().variables;
+    }
+    popFrame();
+    return f;
+}
+
+void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, const std::vector<Value>& argValues) {
+    std::shared_ptr<Batch> parsed = s_.parseCached(proc.definition);
+    keepAlive_.push_back(parsed);
+    const Statement& def = *parsed->statements.at(0);
+    Frame frame;
+    frame.procedure = proc.name;
+    std::vector<bool> given(def.params.size(), false);
+    std::vector<std::pair<std::string, std::string>> outputs;  // param key -> caller variable
+    std::size_t valueIndex = 0;
+    bool named = false;
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
+        const ExecArg& a = call.args[i];
+        std::size_t p = i;
+        if (!a.name.empty()) {
+            named = true;
+            p = def.params.size();
+            for (std::size_t k = 0; k < def.params.size(); ++k) {
+                if (sameName(def.params[k].name, a.name)) {
+                    p = k;
+                }
+            }
+            if (p == def.params.size()) {
+                raiseError(8145, "@" + a.name + " is not a parameter for procedure " + proc.name + ".");
+            }
+        } else if (named) {
+            raiseError(119, "Must pass parameter number " + std::to_string(i + 1) + " and subsequent parameters as '@name = value'. After the form '@name = value' has been used, all subsequent parameters must be passed in the form '@name = value'.", 15);
+        }
+        if (p >= def.params.size()) {
+            raiseError(8144, "Procedure or function " + proc.name + " has too many arguments specified.");
+        }
+        const ProcParam& param = def.params[p];
+        TypeInfo type = declarationDefaults(param.type);
+        Value v;
+        if (a.value) {
+            v = argValues[valueIndex++];
+            given[p] = true;
+            frame.variables[nameKey(param.name)] = Variable{type, assignToVariable(v, type)};
+            frame.variables[nameKey(param.name)].value.setType(type);
+            if (a.output && param.output && a.value->kind == ExprKind::Variable) {
+                outputs.emplace_back(nameKey(param.name), a.value->op);
+            }
+        }
+    }
+    for (std::size_t p = 0; p < def.params.size(); ++p) {
+        if (given[p]) {
+            continue;
+        }
+        const ProcParam& param = def.params[p];
+        TypeInfo type = declarationDefaults(param.type);
+        if (!param.defaultExpr) {
+            raiseError(201, "Procedure or function '" + proc.name + "' expects parameter '@" + param.name + "', which was not supplied.");
+        }
+        Value v = param.defaultExpr->kind == ExprKind::Literal ? param.defaultExpr->literal : evaluate(def, 100 + p, *param.defaultExpr);
+        frame.variables[nameKey(param.name)] = Variable{type, assignToVariable(v, type)};
+        frame.variables[nameKey(param.name)].value.setType(type);
+    }
+    Value ret = Value::integer(0);
+    Frame finished;
+    runInFrame(std::move(frame), def.body, &ret, &finished);
+    for (const auto& [param, var] : outputs) {
+        auto it = finished.variables.find(param);
+        if (it != finished.variables.end()) {
+            assignVariable(var, "=", it->second.value);
+        }
+    }
+    if (!call.returnVariable.empty()) {
+        assignVariable(call.returnVariable, "=", ret);
+    }
+}
+
+void Interpreter::exec(const Statement& st) {
+    std::string name;
+    if (st.procExpr) {
+        Value v = evaluate(st, 1, *st.procExpr);
+        name = v.isNull() ? "" : textValue(v).asText();
+        std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos) {
+            name = name.substr(dot + 1);
+        }
+        std::erase(name, '[');
+        std::erase(name, ']');
+    } else {
+        name = st.target.back();
+    }
+    if (sameName(name, "sp_executesql")) {
+        executeSql(st);
+        return;
+    }
+    const ModuleDef* proc = s_.catalog().findModule(name);
+    if (!proc || proc->type != 'P') {
+        raiseError(2812, "Could not find stored procedure '" + name + "'.");
+    }
+    std::vector<const Expr*> exprs;
+    for (const auto& a : st.args) {
+        if (a.value) {
+            exprs.push_back(a.value.get());
+        }
+    }
+    std::vector<Value> values;
+    bool simple = true;
+    for (const Expr* e : exprs) {
+        simple = simple && (e->kind == ExprKind::Literal || e->kind == ExprKind::Variable);
+    }
+    if (simple) {
+        for (const Expr* e : exprs) {
+            values.push_back(evaluate(st, 0, *e));
+        }
+    } else {
+        values = evaluateAll(st, 0, exprs);
+    }
+    ModuleDef copy = *proc;
+    runProcedure(copy, st, values);
+}
+
+void Interpreter::execString(const Statement& st) {
+    Value v = evaluate(st, 0, *st.procExpr);
+    std::string text = v.isNull() ? "" : textValue(v).asText();
+    std::shared_ptr<Batch> batch = s_.parseCached(text);
+    keepAlive_.push_back(batch);
+    Frame frame;
+    runInFrame(std::move(frame), batch->statements, nullptr, nullptr);
+}
+
+void Interpreter::executeSql(const Statement& st) {
+    if (st.args.empty() || !st.args[0].value) {
+        raiseError(214, "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.");
+    }
+    Value sqlText = textValue(evaluate(st, 2, *st.args[0].value));
+    std::string text = sqlText.isNull() ? "" : sqlText.asText();
+    std::vector<ProcParam> params;
+    std::shared_ptr<Batch> paramBatch;
+    if (st.args.size() > 1 && st.args[1].value) {
+        Value def = textValue(evaluate(st, 3, *st.args[1].value));
+        if (!def.isNull() && !def.asText().empty()) {
+            paramBatch = s_.parseCached("CREATE PROCEDURE __sp_executesql " + def.asText() + " AS RETURN");
+            keepAlive_.push_back(paramBatch);
+        }
+    }
+    std::shared_ptr<Batch> batch = s_.parseCached(text);
+    keepAlive_.push_back(batch);
+    Frame frame;
+    std::vector<std::pair<std::string, std::string>> outputs;
+    const std::vector<ProcParam>* declared = paramBatch ? &paramBatch->statements.at(0)->params : nullptr;
+    for (std::size_t i = 2; i < st.args.size(); ++i) {
+        const ExecArg& a = st.args[i];
+        if (!declared) {
+            raiseError(8144, "Procedure or function sp_executesql has too many arguments specified.");
+        }
+        const ProcParam* p = nullptr;
+        if (!a.name.empty()) {
+            for (const auto& d : *declared) {
+                if (sameName(d.name, a.name)) {
+                    p = &d;
+                }
+            }
+        } else if (i - 2 < declared->size()) {
+            p = &(*declared)[i - 2];
+        }
+        if (!p) {
+            raiseError(8145, "@" + a.name + " is not a parameter for procedure sp_executesql.");
+        }
+        TypeInfo type = declarationDefaults(p->type);
+        Value v = a.value ? evaluate(st, 10 + i, *a.value) : Value::null(type);
+        frame.variables[nameKey(p->name)] = Variable{type, assignToVariable(v, type)};
+        if (a.output && a.value && a.value->kind == ExprKind::Variable) {
+            outputs.emplace_back(nameKey(p->name), a.value->op);
+        }
+    }
+    if (declared) {
+        for (const auto& d : *declared) {
+            if (!frame.variables.count(nameKey(d.name))) {
+                TypeInfo type = declarationDefaults(d.type);
+                if (!d.defaultExpr) {
+                    raiseError(8178, "The parameterized query '(" + d.name + ")' expects the parameter '@" + d.name + "', which was not supplied.");
+                }
+                frame.variables[nameKey(d.name)] = Variable{type, assignToVariable(d.defaultExpr->literal, type)};
+            }
+        }
+    }
+    Frame finished;
+    runInFrame(std::move(frame), batch->statements, nullptr, &finished);
+    for (const auto& [param, var] : outputs) {
+        auto it = finished.variables.find(param);
+        if (it != finished.variables.end()) {
+            assignVariable(var, "=", it->second.value);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+std::string formatRaisError(const std::string& format, const std::vector<Value>& args) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::string flags;
+        while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) {
+            flags += format[j++];
+        }
+        std::string width;
+        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
+            width += format[j++];
+        }
+        std::string precision;
+        if (j < format.size() && format[j] == '.') {
+            ++j;
+            while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
+                precision += format[j++];
+            }
+        }
+        if (j < format.size() && (format[j] == 'h' || format[j] == 'l' || format[j] == 'I')) {
+            while (j < format.size() && std::string_view("hlI64").find(format[j]) != std::string_view::npos) {
+                ++j;
+            }
+        }
+        if (j >= format.size()) {
+            out += format.substr(i);
+            break;
+        }
+        char type = format[j];
+        if (std::string_view("disuxXo").find(type) == std::string_view::npos) {
+            out += format.substr(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        std::string piece;
+        if (next >= args.size()) {
+            piece = "(null)";
+        } else {
+            const Value& v = args[next++];
+            if (v.isNull()) {
+                piece = "(null)";
+            } else if (type == 's') {
+                piece = textValue(v).asText();
+                if (!precision.empty()) {
+                    std::size_t n = static_cast<std::size_t>(std::stoi(precision));
+                    std::u32string u = utf8ToUtf32(piece);
+                    if (u.size() > n) {
+                        piece = utf32ToUtf8(u.substr(0, n));
+                    }
+                }
+            } else {
+                long long n = v.isInteger() ? v.asInteger() : v.isDouble() ? static_cast<long long>(v.asDouble())
+                                                                            : implicitConvert(v, {TypeId::BigInt}).asInteger();
+                char buf[64];
+                std::string spec = "%" + flags + "ll" + std::string(1, type == 'i' ? 'd' : type);
+                std::snprintf(buf, sizeof buf, spec.c_str(), type == 'u' ? static_cast<long long>(static_cast<unsigned int>(n)) : n);
+                piece = buf;
+            }
+        }
+        if (!width.empty() && width != "*") {
+            std::size_t w = static_cast<std::size_t>(std::stoi(width));
+            std::size_t len = utf8Length(piece);
+            if (len < w) {
+                std::string pad(w - len, flags.find('0') != std::string::npos && type != 's' ? '0' : ' ');
+                piece = flags.find('-') != std::string::npos ? piece + std::string(w - len, ' ') : pad + piece;
+            }
+        }
+        out += piece;
+        i = j;
+    }
+    return out;
+}
+
+void Interpreter::raisError(const Statement& st) {
+    std::vector<const Expr*> exprs;
+    for (const auto& a : st.args) {
+        exprs.push_back(a.value.get());
+    }
+    std::vector<Value> values = evaluateAll(st, 0, exprs);
+    Message m;
+    Value first = values[0];
+    int severity = values[1].isNull() ? 16 : static_cast<int>(implicitConvert(values[1], {TypeId::Int}).asInteger());
+    int state = values[2].isNull() ? 1 : static_cast<int>(implicitConvert(values[2], {TypeId::Int}).asInteger());
+    std::vector<Value> args(values.begin() + 3, values.end());
+    if (!first.isNull() && isIntegerType(first.type().id)) {
+        m.number = 18054;
+        m.text = "Error " + std::to_string(first.asInteger()) + ", severity " + std::to_string(severity) + ", state " +
+                 std::to_string(state) + " was raised, but no message with that error number was found in sys.messages. If error is larger than 50000, make sure the user-defined message is added using sp_addmessage.";
+        if (first.asInteger() < 13000) {
+            m.number = 2732;
+            m.text = "Error number " + std::to_string(first.asInteger()) + " is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000.";
+            severity = 16;
+        }
+    } else {
+        m.number = 50000;
+        m.text = formatRaisError(first.isNull() ? "" : textValue(first).asText(), args);
+        if (utf8Length(m.text) > 2047) {
+            m.text = utf32ToUtf8(utf8ToUtf32(m.text).substr(0, 2044)) + "...";
+        }
+    }
+    m.severity = std::clamp(severity, 0, 25);
+    m.state = std::clamp(state, 0, 255);
+    m.line = st.line;
+    m.procedure = s_.frames.back().procedure;
+    s_.rowCount = 0;
+    if (m.severity <= 10) {
+        s_.out->items.push_back(m);
+        return;
+    }
+    throw RaisedError(m);
+}
+
+void Interpreter::throwStatement(const Statement& st) {
+    if (st.args.empty()) {
+        if (s_.catchStack.empty()) {
+            raiseError(10704, "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the THROW statement inside a CATCH block, or add error handling mechanism to the outer scope.", 15);
+        }
+        throw ThrownError(s_.catchStack.back());
+    }
+    std::vector<const Expr*> exprs;
+    for (const auto& a : st.args) {
+        exprs.push_back(a.value.get());
+    }
+    std::vector<Value> values = evaluateAll(st, 0, exprs);
+    Message m;
+    m.number = static_cast<int>(implicitConvert(values[0], {TypeId::Int}).asInteger());
+    if (m.number < 50000) {
+        raiseError(35100, "Error number " + std::to_string(m.number) + " in the THROW statement is outside the valid range. Specify an error number in the valid range of 50000 to 2147483647.");
+    }
+    m.text = textValue(values[1]).isNull() ? "" : textValue(values[1]).asText();
+    m.state = static_cast<int>(implicitConvert(values[2], {TypeId::Int}).asInteger());
+    m.severity = 16;
+    m.line = st.line;
+    m.procedure = s_.frames.back().procedure;
+    throw ThrownError(m);
+}
+
+void Interpreter::print(const Statement& st) {
+    Value v = evaluate(st, 0, *st.value);
+    Message m;
+    m.number = 0;
+    m.severity = 0;
+    m.state = 1;
+    m.line = st.line;
+    m.procedure = s_.frames.back().procedure;
+    m.text = v.isNull() ? "" : textValue(v).asText();
+    s_.out->items.push_back(m);
+    s_.rowCount = 0;
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Interpreter::afterRollback() {
+    // Objects made inside the rolled-back work are gone: reload what the catalog knows.
+    s_.catalog().reloadAfterRollback();
+    s_.systemViewsFilled.clear();
+}
+
+void Interpreter::rollbackAll() {
+    if (s_.tranCount > 0) {
+        try {
+            execSql(s_.db(), "ROLLBACK");
+        } catch (const std::exception&) {
+        }
+        s_.tranCount = 0;
+        afterRollback();
+    }
+}
+
+void Interpreter::transaction(const Statement& st) {
+    switch (st.kind) {
+        case StatementKind::BeginTran:
+            if (s_.tranCount == 0) {
+                execSql(s_.db(), "BEGIN IMMEDIATE");
+            }
+            ++s_.tranCount;
+            break;
+        case StatementKind::CommitTran:
+            if (s_.tranCount == 0) {
+                raiseError(3902, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+            }
+            if (--s_.tranCount == 0) {
+                execSql(s_.db(), "COMMIT");
+            }
+            break;
+        case StatementKind::RollbackTran:
+            if (s_.tranCount == 0) {
+                raiseError(3903, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+            }
+            if (!st.name.empty() && s_.savepoints.count(nameKey(st.name))) {
+                execSql(s_.db(), "ROLLBACK TO " + quoteIdentifier("tsql_save_" + nameKey(st.name)));
+                afterRollback();
+                break;
+            }
+            rollbackAll();
+            s_.savepoints.clear();
+            break;
+        case StatementKind::SaveTran:
+            if (s_.tranCount == 0) {
+                raiseError(628, "Cannot issue SAVE TRANSACTION when there is no active transaction.");
+            }
+            execSql(s_.db(), "SAVEPOINT " + quoteIdentifier("tsql_save_" + nameKey(st.name)));
+            s_.savepoints.insert(nameKey(st.name));
+            break;
+        default:
+            break;
+    }
+    s_.rowCount = 0;
+}
+
+// ---------------------------------------------------------------- cursors
+
+CursorState* Interpreter::findCursor(const std::string& name) {
+    std::string key = nameKey(name);
+    auto& local = s_.frames.back().cursors;
+    if (auto it = local.find(key); it != local.end()) {
+        return &it->second;
+    }
+    if (auto it = s_.globalCursors.find(key); it != s_.globalCursors.end()) {
+        return &it->second;
+    }
+    return nullptr;
+}
+
+void Interpreter::cursor(const Statement& st) {
+    std::string key = nameKey(st.name);
+    if (st.kind == StatementKind::DeclareCursor) {
+        auto& map = st.cursorLocal ? s_.frames.back().cursors : s_.globalCursors;
+        if (map.count(key)) {
+            raiseError(16915, "A cursor with the name '" + st.name + "' already exists.");
+        }
+        CursorState c;
+        c.declaration = &st;
+        c.keepAlive = keepAlive_.empty() ? nullptr : keepAlive_.back();
+        map[key] = std::move(c);
+        return;
+    }
+    CursorState* c = findCursor(st.name);
+    if (!c) {
+        raiseError(16916, "A cursor with the name '" + st.name + "' does not exist.");
+    }
+    switch (st.kind) {
+        case StatementKind::OpenCursor: {
+            if (c->open) {
+                raiseError(16905, "The cursor is already open.");
+            }
+            const Statement& decl = *c->declaration;
+            auto p = plan(decl, 0, [&](Translator& tr, CompiledPlan& cp) {
+                TranslatedQuery q = tr.select(*decl.select);
+                cp.sql = q.sql;
+                cp.columns = q.columns;
+            });
+            s_.refreshFunctionContext();
+            c->rows = query(*p);
+            c->columns = p->columns;
+            c->position = 0;
+            c->open = true;
+            break;
+        }
+        case StatementKind::CloseCursor:
+            if (!c->open) {
+                raiseError(16917, "Cursor is not open.");
+            }
+            c->open = false;
+            c->rows.clear();
+            break;
+        case StatementKind::DeallocateCursor: {
+            auto& local = s_.frames.back().cursors;
+            if (local.count(key)) {
+                local.erase(key);
+            } else {
+                s_.globalCursors.erase(key);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    s_.rowCount = 0;
+}
+
+void Interpreter::fetch(const Statement& st) {
+    CursorState* c = findCursor(st.name);
+    if (!c) {
+        raiseError(16916, "A cursor with the name '" + st.name + "' does not exist.");
+    }
+    if (!c->open) {
+        raiseError(16917, "Cursor is not open.");
+    }
+    std::size_t index;
+    const std::string& dir = st.fetchDirection;
+    if (dir == "FIRST") {
+        index = 0;
+    } else if (dir == "LAST") {
+        index = c->rows.empty() ? 0 : c->rows.size() - 1;
+    } else if (dir == "PRIOR") {
+        index = c->position >= 2 ? c->position - 2 : c->rows.size();
+    } else {
+        index = c->position;
+    }
+    if (index >= c->rows.size()) {
+        s_.fetchStatus = -1;
+        c->position = dir == "PRIOR" ? 0 : c->rows.size() + 1;
+        s_.rowCount = 0;
+        return;
+    }
+    c->position = index + 1;
+    const auto& row = c->rows[index];
+    if (!st.intoVariables.empty() && st.intoVariables.size() != row.size()) {
+        raiseError(16924, "Cursorfetch: The number of variables declared in the INTO list must match that of selected columns.");
+    }
+    if (st.intoVariables.empty()) {
+        ResultSet rs;
+        rs.columns = c->columns;
+        rs.rows.push_back(row);
+        s_.out->items.push_back(std::move(rs));
+    }
+    for (std::size_t i = 0; i < st.intoVariables.size(); ++i) {
+        assignVariable(st.intoVariables[i], "=", row[i]);
+    }
+    s_.fetchStatus = 0;
+    s_.rowCount = 1;
+}
+
+}  // namespace tsql

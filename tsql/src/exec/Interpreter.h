@@ -1,0 +1,96 @@
+// Runs the statements of a batch or procedure on a session: control flow, variables, cursors,
+// procedures, transactions and SQL Server's error semantics.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ast/Ast.h"
+#include "codegen/Translator.h"
+#include "exec/SessionImpl.h"
+
+namespace tsql {
+
+class Interpreter {
+public:
+    enum class Flow { Normal, Break, Continue, Return };
+
+    explicit Interpreter(SessionImpl& session) : s_(session) {}
+
+    // A whole batch: syntax checked first; errors end up in the session's result.
+    void runBatch(std::string_view text);
+    // Statements of a procedure or dynamic SQL in the current frame.
+    Flow runBlock(const std::vector<StatementPtr>& statements);
+
+private:
+    Flow executeGuarded(const Statement& st);
+    Flow execute(const Statement& st);
+    void handleError(Message m, const Statement& st, bool terminating);
+
+    // Plans.
+    std::shared_ptr<CompiledPlan> plan(const Statement& st, std::size_t slot,
+                                       const std::function<void(Translator&, CompiledPlan&)>& build);
+    void bind(CompiledPlan& p);
+    std::vector<std::vector<Value>> query(CompiledPlan& p);
+    long long run(CompiledPlan& p);
+    [[noreturn]] void raiseStepError(CompiledPlan& p, int rc);
+    Value sessionValue(const std::string& name);
+    Value evaluate(const Statement& st, std::size_t slot, const Expr& e);
+    std::vector<Value> evaluateAll(const Statement& st, std::size_t slot, const std::vector<const Expr*>& exprs);
+    bool condition(const Statement& st, const Expr& e);
+
+    // Statements.
+    void select(const Statement& st);
+    void selectInto(const Statement& st);
+    void dml(const Statement& st);
+    void insertExec(const Statement& st);
+    void truncate(const Statement& st);
+    void createTable(const Statement& st);
+    void dropTable(const Statement& st);
+    void alterTable(const Statement& st);
+    void createIndex(const Statement& st);
+    void dropIndex(const Statement& st);
+    void createModule(const Statement& st);
+    void dropModule(const Statement& st);
+    void declare(const Statement& st);
+    void setVariable(const Statement& st);
+    void setOption(const Statement& st);
+    Flow ifStatement(const Statement& st);
+    Flow whileStatement(const Statement& st);
+    Flow tryCatch(const Statement& st);
+    Flow returnStatement(const Statement& st);
+    void exec(const Statement& st);
+    void execString(const Statement& st);
+    void executeSql(const Statement& st);
+    void raisError(const Statement& st);
+    void throwStatement(const Statement& st);
+    void print(const Statement& st);
+    void transaction(const Statement& st);
+    void cursor(const Statement& st);
+    void fetch(const Statement& st);
+
+    // Helpers.
+    void assignVariable(const std::string& name, const std::string& op, const Value& v);
+    CursorState* findCursor(const std::string& name);
+    void rebuildTable(const TableDef& oldDef, const TableDef& newDef,
+                      const std::vector<std::pair<std::string, std::string>>& newColumnValues);
+    void createTableStorage(const TableDef& def);
+    std::string indexSqlName(const TableDef& t, const std::string& index) const;
+    void runInStatementTransaction(const std::function<void()>& body);
+    void rollbackAll();
+    void afterRollback();
+    void runProcedure(const ModuleDef& proc, const Statement& call, const std::vector<Value>& argValues);
+    Flow runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue, Frame* finished);
+    void popFrame();
+
+    SessionImpl& s_;
+    std::vector<std::shared_ptr<const void>> keepAlive_;
+    std::vector<Value> execRow_;  // the row INSERT ... EXEC is inserting
+    std::string dupValue_;
+};
+
+// RAISERROR's printf-style substitution: %s %d %i %u %x %X %o with flags, width and precision.
+std::string formatRaisError(const std::string& format, const std::vector<Value>& args);
+
+}  // namespace tsql

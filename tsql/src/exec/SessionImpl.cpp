@@ -1,0 +1,194 @@
+#include "exec/SessionImpl.h"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <stdexcept>
+
+#include "catalog/SystemViews.h"
+#include "exec/Errors.h"
+#include "exec/Interpreter.h"
+#include "exec/SqliteFunctions.h"
+#include "exec/ValueBinding.h"
+#include "parser/Parser.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+constexpr std::size_t kBatchCacheSize = 256;
+
+std::string baseName(const std::string& path) {
+    if (path == ":memory:" || path.empty()) {
+        return "tempdb";
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string machineName() {
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0) {
+        return "localhost";
+    }
+    return buf;
+}
+
+}  // namespace
+
+SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : options_(std::move(options)) {
+    clock_ = options_.clock ? options_.clock : std::make_shared<SystemClock>();
+    databaseName_ = options_.databaseName.empty() ? baseName(path) : options_.databaseName;
+    if (options_.hostName.empty()) {
+        options_.hostName = machineName();
+    }
+    openDatabase(path);
+    frames.emplace_back();
+    refreshFunctionContext();
+}
+
+SessionImpl::~SessionImpl() {
+    batchCache.clear();
+    procedureCache.clear();
+    globalCursors.clear();
+    frames.clear();
+    sqlite3_close_v2(db_);
+}
+
+void SessionImpl::openDatabase(const std::string& path) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlError(makeError(4060, "Cannot open database \"" + path + "\" requested by the login. The login failed. (" + msg + ")", 11).message());
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    registerFunctions(db_, this);
+    try {
+        execSql(db_, "PRAGMA journal_mode=WAL");
+        execSql(db_, "PRAGMA synchronous=NORMAL");
+        execSql(db_, "PRAGMA foreign_keys=OFF");
+        catalog_.open(db_);
+    } catch (const std::exception& e) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw SqlError(makeError(4060, "Cannot open database \"" + path + "\": " + e.what(), 11).message());
+    }
+}
+
+void SessionImpl::refreshFunctionContext() {
+    functionContext_.now = clock_->now();
+    std::time_t t = std::chrono::system_clock::to_time_t(functionContext_.now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    functionContext_.utcNow = functionContext_.now - std::chrono::seconds(local.tm_gmtoff);
+    functionContext_.loginName = options_.loginName;
+    functionContext_.hostName = options_.hostName;
+    functionContext_.databaseName = databaseName_;
+}
+
+const Variable* SessionImpl::findVariable(std::string_view name) const {
+    const auto& vars = frames.back().variables;
+    auto it = vars.find(nameKey(name));
+    return it == vars.end() ? nullptr : &it->second;
+}
+
+Variable* SessionImpl::findVariable(std::string_view name) {
+    auto& vars = frames.back().variables;
+    auto it = vars.find(nameKey(name));
+    return it == vars.end() ? nullptr : &it->second;
+}
+
+std::int64_t SessionImpl::nextIdentity(std::int64_t objectId) {
+    auto it = activeIdentity.find(objectId);
+    if (it == activeIdentity.end()) {
+        raiseError(50000, "Internal error: identity value requested outside an INSERT.");
+    }
+    it->second.current += it->second.increment;
+    it->second.used = true;
+    return it->second.current;
+}
+
+std::optional<std::int64_t> SessionImpl::identityCurrentFor(std::string_view table) {
+    const TableDef* t = catalog_.findTable(table);
+    if (!t) {
+        return std::nullopt;
+    }
+    return catalog_.identityCurrent(*t);
+}
+
+const std::string& SessionImpl::tableVariable(std::string_view name) const {
+    const auto& vars = frames.back().tableVariables;
+    auto it = vars.find(nameKey(name));
+    if (it == vars.end()) {
+        raiseError(1087, "Must declare the table variable \"@" + std::string(name) + "\".", 15);
+    }
+    return it->second;
+}
+
+void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
+    std::string fillKey = key + (tempdb ? "@tempdb" : "");
+    auto it = systemViewsFilled.find(fillKey);
+    if (it != systemViewsFilled.end() && it->second == catalog_.version()) {
+        return;
+    }
+    const SystemView* view = nullptr;
+    std::size_t dot = key.find('.');
+    view = dot == std::string::npos ? findSystemView("", key) : findSystemView(key.substr(0, dot), key.substr(dot + 1));
+    std::string table = systemViewTable(*view, tempdb);
+    std::string columns;
+    std::string marks;
+    for (const auto& c : view->columns) {
+        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(c.name) + " " + Translator::affinity(c.type);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    execSql(db_, "CREATE TABLE IF NOT EXISTS " + table + " (" + columns + "); DELETE FROM " + table);
+    Statement3 ins(db_, "INSERT INTO " + table + " VALUES (" + marks + ")");
+    for (const auto& row : systemViewRows(*view, catalog_, databaseName_, tempdb)) {
+        ins.reset();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            bindValue(ins.get(), static_cast<int>(i + 1), row[i]);
+        }
+        ins.step();
+    }
+    systemViewsFilled[fillKey] = catalog_.version();
+}
+
+std::shared_ptr<Batch> SessionImpl::parseCached(std::string_view text) {
+    auto it = batchCache.find(text);
+    if (it != batchCache.end()) {
+        batchLru.splice(batchLru.begin(), batchLru, it->second.lru);
+        return it->second.batch;
+    }
+    auto batch = std::make_shared<Batch>(parseBatch(text));
+    batchLru.push_front(std::string(text));
+    batchCache[std::string(text)] = CachedBatch{batch, batchLru.begin()};
+    if (batchCache.size() > kBatchCacheSize) {
+        batchCache.erase(batchLru.back());
+        batchLru.pop_back();
+    }
+    return batch;
+}
+
+BatchResult SessionImpl::execute(std::string_view batch) {
+    BatchResult result;
+    out = &result;
+    translations_.clear();
+    pendingError.reset();
+    try {
+        catalog_.refreshIfChanged();
+    } catch (const std::exception& e) {
+        result.items.push_back(makeError(50000, std::string("Internal error: ") + e.what()).message());
+        return result;
+    }
+    Interpreter interpreter(*this);
+    interpreter.runBatch(batch);
+    out = nullptr;
+    return result;
+}
+
+}  // namespace tsql

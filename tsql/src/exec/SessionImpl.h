@@ -1,0 +1,160 @@
+// The state of one session and the engine parts that work on it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ast/Ast.h"
+#include "catalog/Catalog.h"
+#include "exec/SqliteUtil.h"
+#include "tsql/tsql.h"
+#include "types/Builtins.h"
+
+namespace tsql {
+
+struct Variable {
+    TypeInfo type;
+    Value value;
+};
+
+// A value the engine binds into a statement when it runs: a variable or a piece of session state.
+struct ParamRef {
+    enum class Kind { Variable, Session };
+    Kind kind = Kind::Variable;
+    std::string name;  // variable name folded, or a session item (@@ROWCOUNT, SCOPE_IDENTITY, ERROR_MESSAGE...)
+    bool operator==(const ParamRef&) const = default;
+};
+
+// A translated statement, prepared once and run many times.
+struct CompiledPlan {
+    std::uint64_t catalogVersion = 0;
+    std::string sql;
+    Statement3 stmt;
+    std::vector<ParamRef> params;
+    std::vector<Column> columns;             // of a query
+    std::vector<std::string> assignTargets;  // SELECT @v = ...: variable per column
+    std::vector<std::string> assignOps;
+    std::string targetTable;                 // DML target (for error texts and identity)
+    bool usesIdentity = false;
+    bool explicitIdentity = false;
+    std::string verb;                        // INSERT, UPDATE, DELETE
+    std::vector<std::shared_ptr<CompiledPlan>> extra;  // helper plans (EXEC arguments, ...)
+};
+
+struct CursorState {
+    std::vector<Column> columns;
+    std::vector<std::vector<Value>> rows;
+    std::size_t position = 0;
+    bool open = false;
+    const Statement* declaration = nullptr;
+    std::shared_ptr<const void> keepAlive;  // the parsed text the declaration lives in
+};
+
+struct Frame {
+    std::map<std::string, Variable> variables;  // key: folded name without '@'
+    std::string procedure;
+    std::vector<std::string> tempTables;        // created in this frame, dropped when it ends
+    std::map<std::string, CursorState> cursors;  // LOCAL cursors
+    std::optional<std::int64_t> scopeIdentity;
+    Value returnValue = Value::integer(0);
+    std::map<std::string, std::string> tableVariables;  // @t -> its temp table name
+};
+
+// Thrown to unwind the whole batch after an error that aborts it.
+struct BatchAbort {};
+// Thrown inside TRY to reach its CATCH.
+struct CaughtError {
+    Message message;
+};
+
+class SessionImpl {
+public:
+    SessionImpl(const std::string& path, SessionOptions options);
+    ~SessionImpl();
+
+    BatchResult execute(std::string_view batch);
+    const std::vector<std::string>& lastTranslation() const { return translations_; }
+    void setClock(std::shared_ptr<const Clock> clock) { clock_ = std::move(clock); }
+    void setLoginName(std::string name) { options_.loginName = std::move(name); }
+
+    // --- used by the translator, the functions and the interpreter
+    sqlite3* db() const { return db_; }
+    Catalog& catalog() { return catalog_; }
+    const Variable* findVariable(std::string_view name) const;
+    Variable* findVariable(std::string_view name);
+    const FunctionContext& functionContext() const { return functionContext_; }
+    void refreshFunctionContext();
+    std::string databaseName() const { return databaseName_; }
+    std::optional<Message> pendingError;  // an error raised inside a SQLite function
+    std::int64_t nextIdentity(std::int64_t objectId);
+    std::optional<std::int64_t> identityCurrentFor(std::string_view table);
+    const std::string& tableVariable(std::string_view name) const;
+    void ensureSystemView(const std::string& name, bool tempdb);
+
+    // --- the interpreter
+    void runStatements(const std::vector<StatementPtr>& statements, bool isBatch);
+    enum class Flow { Normal, Break, Continue, Return };
+    Flow execute(const Statement& s);
+    Flow executeGuarded(const Statement& s);
+    void handleError(Message m, const Statement& s);
+
+private:
+    friend class Interpreter;
+    void openDatabase(const std::string& path);
+    void emit(BatchResult::Item item);
+
+    sqlite3* db_ = nullptr;
+    SessionOptions options_;
+    std::shared_ptr<const Clock> clock_;
+    Catalog catalog_;
+    std::string databaseName_;
+    FunctionContext functionContext_;
+    std::vector<std::string> translations_;
+
+public:
+    // Session state read by statements.
+    BatchResult* out = nullptr;
+    std::vector<Frame> frames;
+    std::map<std::string, CursorState> globalCursors;
+    std::int64_t rowCount = 0;
+    std::optional<std::int64_t> lastIdentity;  // @@IDENTITY
+    int tranCount = 0;
+    int fetchStatus = -1;
+    int lastError = 0;
+    bool noCount = false;
+    bool xactAbort = false;
+    int tryDepth = 0;
+    std::vector<Message> catchStack;
+    std::set<std::string> identityInsert;  // folded table names
+    std::set<std::string> savepoints;      // SAVE TRAN names
+    std::map<std::string, std::uint64_t> systemViewsFilled;
+
+    struct ActiveIdentity {
+        std::int64_t current = 0;
+        std::int64_t increment = 1;
+        bool used = false;
+    };
+    std::map<std::int64_t, ActiveIdentity> activeIdentity;
+
+    struct CachedBatch {
+        std::shared_ptr<Batch> batch;
+        std::list<std::string>::iterator lru;
+    };
+    std::map<std::string, CachedBatch, std::less<>> batchCache;
+    std::list<std::string> batchLru;
+    std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
+    int tableVariableSerial = 0;
+
+    void addTranslation(const std::string& sql) { translations_.push_back(sql); }
+    std::shared_ptr<Batch> parseCached(std::string_view text);
+};
+
+}  // namespace tsql

@@ -1,0 +1,311 @@
+#include "exec/SqliteFunctions.h"
+
+#include <memory>
+#include <vector>
+
+#include "exec/Errors.h"
+#include "exec/SessionImpl.h"
+#include "exec/ValueBinding.h"
+#include "types/Builtins.h"
+#include "types/Collation.h"
+#include "types/Convert.h"
+#include "types/Like.h"
+#include "types/Operators.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+SessionImpl* sessionOf(sqlite3_context* ctx) { return static_cast<SessionImpl*>(sqlite3_user_data(ctx)); }
+
+template <typename F>
+void guarded(sqlite3_context* ctx, F&& body) {
+    try {
+        body();
+    } catch (const SqlError& e) {
+        sessionOf(ctx)->pendingError = e.message();
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (const std::exception& e) {
+        Message m;
+        m.number = 50000;
+        m.severity = 16;
+        m.text = e.what();
+        sessionOf(ctx)->pendingError = m;
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+std::string textArg(sqlite3_value* v) {
+    const unsigned char* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))) : "";
+}
+
+// A constant type-code argument, decoded once per statement.
+const TypeInfo& typeArg(sqlite3_context* ctx, sqlite3_value** argv, int i) {
+    auto* cached = static_cast<TypeInfo*>(sqlite3_get_auxdata(ctx, i));
+    if (cached) {
+        return *cached;
+    }
+    auto* t = new TypeInfo(decodeType(textArg(argv[i])));
+    sqlite3_set_auxdata(ctx, i, t, [](void* p) { delete static_cast<TypeInfo*>(p); });
+    cached = static_cast<TypeInfo*>(sqlite3_get_auxdata(ctx, i));
+    return cached ? *cached : *t;
+}
+
+int collate(void*, int n1, const void* a, int n2, const void* b) {
+    return compareText(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
+                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)));
+}
+
+struct CallSpec {
+    const BuiltinFunction* fn = nullptr;
+    std::vector<TypeInfo> types;
+};
+
+void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        auto* spec = static_cast<CallSpec*>(sqlite3_get_auxdata(ctx, 0));
+        std::unique_ptr<CallSpec> owned;
+        if (!spec) {
+            owned = std::make_unique<CallSpec>();
+            std::string text = textArg(argv[0]);
+            std::size_t bar = text.find('|');
+            owned->fn = findBuiltin(text.substr(0, bar));
+            std::string codes = text.substr(bar + 1);
+            std::size_t pos = 0;
+            while (pos < codes.size()) {
+                std::size_t end = codes.find(';', pos);
+                owned->types.push_back(decodeType(codes.substr(pos, end == std::string::npos ? std::string::npos : end - pos)));
+                if (end == std::string::npos) {
+                    break;
+                }
+                pos = end + 1;
+            }
+            spec = owned.get();
+        }
+        std::vector<Value> args;
+        args.reserve(static_cast<std::size_t>(argc - 1));
+        for (int i = 1; i < argc; ++i) {
+            const TypeInfo& t = static_cast<std::size_t>(i - 1) < spec->types.size() ? spec->types[static_cast<std::size_t>(i - 1)] : TypeInfo{};
+            args.push_back(valueFromSqlite(argv[i], t));
+        }
+        Value r = spec->fn->eval(args, sessionOf(ctx)->functionContext());
+        if (owned) {
+            sqlite3_set_auxdata(ctx, 0, owned.release(), [](void* p) { delete static_cast<CallSpec*>(p); });
+        }
+        resultValue(ctx, r);
+    });
+}
+
+void castFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool tryCast) {
+    guarded(ctx, [&] {
+        const TypeInfo& src = typeArg(ctx, argv, 1);
+        const TypeInfo& dst = typeArg(ctx, argv, 2);
+        int style = sqlite3_value_int(argv[3]);
+        Value v = valueFromSqlite(argv[0], src);
+        try {
+            resultValue(ctx, convertValue(v, dst, style));
+        } catch (const SqlError&) {
+            if (!tryCast) {
+                throw;
+            }
+            sqlite3_result_null(ctx);
+        }
+    });
+}
+
+void implicitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const TypeInfo& src = typeArg(ctx, argv, 1);
+        const TypeInfo& dst = typeArg(ctx, argv, 2);
+        resultValue(ctx, implicitConvert(valueFromSqlite(argv[0], src), dst));
+    });
+}
+
+void assignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const TypeInfo& src = typeArg(ctx, argv, 1);
+        const TypeInfo& dst = typeArg(ctx, argv, 2);
+        resultValue(ctx, assignToColumn(valueFromSqlite(argv[0], src), dst, textArg(argv[3]), textArg(argv[4])));
+    });
+}
+
+void arithFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        std::string op = textArg(argv[0]);
+        const TypeInfo& ta = typeArg(ctx, argv, 1);
+        const TypeInfo& tb = typeArg(ctx, argv, 2);
+        Value a = valueFromSqlite(argv[3], ta);
+        Value b = valueFromSqlite(argv[4], tb);
+        resultValue(ctx, applyArithmetic(op[0], a, b));
+    });
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        for (int i = 0; i < argc; ++i) {
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+        }
+        std::optional<char32_t> escape;
+        if (argc > 2) {
+            std::u32string e = utf8ToUtf32(textArg(argv[2]));
+            if (e.size() != 1) {
+                raiseError(506, "The invalid escape character \"" + textArg(argv[2]) + "\" was specified in a LIKE predicate.");
+            }
+            escape = e[0];
+        }
+        sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), textArg(argv[1]), escape) ? 1 : 0);
+    });
+}
+
+void nextIdentity(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] { sqlite3_result_int64(ctx, sessionOf(ctx)->nextIdentity(sqlite3_value_int64(argv[0]))); });
+}
+
+void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        SessionImpl& s = *sessionOf(ctx);
+        std::string f = textArg(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+        }
+        auto objectName = [&](std::string name) {
+            // db.schema.name, tempdb..#t, [dbo].[t]
+            std::vector<std::string> parts;
+            std::string cur;
+            bool bracket = false;
+            for (char c : name) {
+                if (c == '[') {
+                    bracket = true;
+                } else if (c == ']') {
+                    bracket = false;
+                } else if (c == '.' && !bracket) {
+                    parts.push_back(cur);
+                    cur.clear();
+                } else {
+                    cur += c;
+                }
+            }
+            parts.push_back(cur);
+            return parts.back();
+        };
+        if (f == "OBJECT_ID") {
+            std::string type = argc > 2 ? textArg(argv[2]) : "";
+            while (!type.empty() && type.back() == ' ') {
+                type.pop_back();
+            }
+            auto id = s.catalog().objectId(objectName(textArg(argv[1])), type);
+            if (id) {
+                sqlite3_result_int64(ctx, *id);
+            } else {
+                sqlite3_result_null(ctx);
+            }
+        } else if (f == "OBJECT_NAME") {
+            auto n = s.catalog().objectName(sqlite3_value_int64(argv[1]));
+            if (n) {
+                sqlite3_result_text(ctx, n->c_str(), -1, SQLITE_TRANSIENT);
+            } else {
+                sqlite3_result_null(ctx);
+            }
+        } else if (f == "IDENT_CURRENT" || f == "IDENT_SEED" || f == "IDENT_INCR") {
+            const TableDef* t = s.catalog().findTable(objectName(textArg(argv[1])));
+            const ColumnDef* c = t ? t->identityColumn() : nullptr;
+            if (!c) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            if (f == "IDENT_SEED") {
+                sqlite3_result_double(ctx, static_cast<double>(c->seed));
+            } else if (f == "IDENT_INCR") {
+                sqlite3_result_double(ctx, static_cast<double>(c->increment));
+            } else {
+                auto cur = s.identityCurrentFor(t->name);
+                sqlite3_result_double(ctx, static_cast<double>(cur.value_or(c->seed)));
+            }
+        } else if (f == "COL_LENGTH") {
+            const TableDef* t = s.catalog().findTable(objectName(textArg(argv[1])));
+            const ColumnDef* c = t ? t->findColumn(textArg(argv[2])) : nullptr;
+            if (!c) {
+                sqlite3_result_null(ctx);
+            } else {
+                sqlite3_result_int(ctx, byteLength(c->type));
+            }
+        } else if (f == "TYPE_NAME") {
+            sqlite3_result_null(ctx);
+        } else if (f == "SCHEMA_NAME") {
+            sqlite3_result_text(ctx, "dbo", -1, SQLITE_STATIC);
+        } else if (f == "SCHEMA_ID") {
+            sqlite3_result_int(ctx, 1);
+        } else if (f == "OBJECTPROPERTY") {
+            std::string prop = textArg(argv[2]);
+            auto name = s.catalog().objectName(sqlite3_value_int64(argv[1]));
+            if (!name) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            const TableDef* t = s.catalog().findTable(*name);
+            const ModuleDef* m = s.catalog().findModule(*name);
+            bool r = false;
+            if (sameName(prop, "IsUserTable") || sameName(prop, "IsTable")) {
+                r = t != nullptr;
+            } else if (sameName(prop, "IsView")) {
+                r = m && m->type == 'V';
+            } else if (sameName(prop, "IsProcedure")) {
+                r = m && m->type == 'P';
+            } else if (sameName(prop, "TableHasIdentity")) {
+                r = t && t->identityColumn();
+            }
+            sqlite3_result_int(ctx, r ? 1 : 0);
+        } else if (f == "COLUMNPROPERTY") {
+            auto name = s.catalog().objectName(sqlite3_value_int64(argv[1]));
+            const TableDef* t = name ? s.catalog().findTable(*name) : nullptr;
+            const ColumnDef* c = t ? t->findColumn(textArg(argv[2])) : nullptr;
+            std::string prop = textArg(argv[3]);
+            if (!c) {
+                sqlite3_result_null(ctx);
+            } else if (sameName(prop, "IsIdentity")) {
+                sqlite3_result_int(ctx, c->identity ? 1 : 0);
+            } else if (sameName(prop, "IsComputed")) {
+                sqlite3_result_int(ctx, c->isComputed() ? 1 : 0);
+            } else if (sameName(prop, "AllowsNull")) {
+                sqlite3_result_int(ctx, c->nullable ? 1 : 0);
+            } else {
+                sqlite3_result_null(ctx);
+            }
+        } else {
+            sqlite3_result_null(ctx);
+        }
+    });
+}
+
+}  // namespace
+
+void registerFunctions(sqlite3* db, SessionImpl* session) {
+    sqlite3_create_collation(db, "TSQL", SQLITE_UTF8, nullptr, collate);
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int vol = SQLITE_UTF8;
+    sqlite3_create_function(db, "tsql_call", -1, det, session, callBuiltin, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_call_volatile", -1, vol, session, callBuiltin, nullptr, nullptr);
+    sqlite3_create_function(
+        db, "tsql_cast", 4, det, session,
+        [](sqlite3_context* c, int n, sqlite3_value** v) { castFunction(c, n, v, false); }, nullptr, nullptr);
+    sqlite3_create_function(
+        db, "tsql_try_cast", 4, det, session,
+        [](sqlite3_context* c, int n, sqlite3_value** v) { castFunction(c, n, v, true); }, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_implicit", 3, det, session, implicitFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_assign", 5, det, session, assignFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_arith", 5, det, session, arithFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_next_identity", 1, vol, session, nextIdentity, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_catalog", -1, vol, session, catalogFunction, nullptr, nullptr);
+}
+
+}  // namespace tsql

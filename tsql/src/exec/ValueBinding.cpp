@@ -1,0 +1,158 @@
+#include "exec/ValueBinding.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "codegen/Translator.h"
+#include "types/Convert.h"
+#include "types/Render.h"
+#include "types/TypeSystem.h"
+
+namespace tsql {
+
+namespace {
+
+Value fixStorage(Value v, const TypeInfo& type) {
+    if (v.isNull()) {
+        return Value::null(type);
+    }
+    TypeId id = type.id;
+    if (id == TypeId::Null || id == TypeId::SqlVariant) {
+        return normalizeStorage(std::move(v));
+    }
+    if (isIntegerType(id)) {
+        if (v.isDouble()) {
+            return Value(type, static_cast<std::int64_t>(std::trunc(v.asDouble())));
+        }
+        if (v.isInteger()) {
+            return Value(type, v.asInteger());
+        }
+    } else if (isNumericType(id)) {
+        if (v.isInteger()) {
+            return Value(type, static_cast<double>(v.asInteger()));
+        }
+        if (v.isDouble()) {
+            return Value(type, v.asDouble());
+        }
+    } else if (isStringType(id) || isDateTimeType(id) || id == TypeId::UniqueIdentifier) {
+        if (v.isText()) {
+            return Value(type, v.asText());
+        }
+        if (v.isBlob()) {
+            const Blob& b = v.asBlob();
+            return Value(type, std::string(b.begin(), b.end()));
+        }
+    } else if (isBinaryType(id)) {
+        if (v.isBlob()) {
+            return Value(type, v.asBlob());
+        }
+        if (v.isText()) {
+            return Value(type, Blob(v.asText().begin(), v.asText().end()));
+        }
+    }
+    // The storage does not fit the static type: convert from what SQLite holds.
+    Value dynamic = normalizeStorage(std::move(v));
+    try {
+        Value c = implicitConvert(dynamic, type);
+        c.setType(type);
+        return c;
+    } catch (const std::exception&) {
+        return dynamic;
+    }
+}
+
+}  // namespace
+
+Value normalizeStorage(Value v) {
+    if (v.type().id != TypeId::Null && v.type().id != TypeId::SqlVariant) {
+        return v;
+    }
+    if (v.isInteger()) {
+        return Value::integer(v.asInteger(), TypeId::Int);
+    }
+    if (v.isDouble()) {
+        return Value::floating(v.asDouble());
+    }
+    if (v.isText()) {
+        return Value::text(v.asText(), TypeId::VarChar);
+    }
+    if (v.isBlob()) {
+        return Value::binary(v.asBlob());
+    }
+    return v;
+}
+
+Value valueFromSqlite(sqlite3_value* v, const TypeInfo& type) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return fixStorage(Value({}, static_cast<std::int64_t>(sqlite3_value_int64(v))), type);
+        case SQLITE_FLOAT:
+            return fixStorage(Value({}, sqlite3_value_double(v)), type);
+        case SQLITE_TEXT:
+            return fixStorage(Value({}, std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                    static_cast<std::size_t>(sqlite3_value_bytes(v)))),
+                              type);
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+            return fixStorage(Value({}, Blob(p, p + sqlite3_value_bytes(v))), type);
+        }
+        default:
+            return Value::null(type);
+    }
+}
+
+Value columnValue(sqlite3_stmt* stmt, int column, const TypeInfo& type) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            if (isIntegerType(type.id)) {
+                return Value(type, static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+            }
+            return fixStorage(Value({}, static_cast<std::int64_t>(sqlite3_column_int64(stmt, column))), type);
+        case SQLITE_FLOAT:
+            return fixStorage(Value({}, sqlite3_column_double(stmt, column)), type);
+        case SQLITE_TEXT: {
+            std::string s(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                          static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+            if (isStringType(type.id) || isDateTimeType(type.id)) {
+                return Value(type, std::move(s));
+            }
+            return fixStorage(Value({}, std::move(s)), type);
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column));
+            return fixStorage(Value({}, Blob(p, p + sqlite3_column_bytes(stmt, column))), type);
+        }
+        default:
+            return Value::null(type);
+    }
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+    if (v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+    } else if (v.isInteger()) {
+        sqlite3_bind_int64(stmt, index, v.asInteger());
+    } else if (v.isDouble()) {
+        sqlite3_bind_double(stmt, index, v.asDouble());
+    } else if (v.isText()) {
+        sqlite3_bind_text(stmt, index, v.asText().data(), static_cast<int>(v.asText().size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_blob(stmt, index, v.asBlob().data(), static_cast<int>(v.asBlob().size()), SQLITE_TRANSIENT);
+    }
+}
+
+void resultValue(sqlite3_context* ctx, const Value& v) {
+    if (v.isNull()) {
+        sqlite3_result_null(ctx);
+    } else if (v.isInteger()) {
+        sqlite3_result_int64(ctx, v.asInteger());
+    } else if (v.isDouble()) {
+        sqlite3_result_double(ctx, v.asDouble());
+    } else if (v.isText()) {
+        sqlite3_result_text(ctx, v.asText().data(), static_cast<int>(v.asText().size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_result_blob(ctx, v.asBlob().data(), static_cast<int>(v.asBlob().size()), SQLITE_TRANSIENT);
+    }
+}
+
+}  // namespace tsql

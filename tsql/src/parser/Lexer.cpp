@@ -1,0 +1,257 @@
+#include "parser/Lexer.h"
+
+#include <cctype>
+
+#include "exec/Errors.h"
+
+namespace tsql {
+
+namespace {
+
+bool isNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '#' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isNameChar(char c) {
+    return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '@';
+}
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+constexpr std::size_t kMaxLiteral = 1 << 26;  // 64 MB of literal text
+
+}  // namespace
+
+char Lexer::peek(std::size_t ahead) const {
+    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+}
+
+void Lexer::advance() {
+    char c = text_[pos_++];
+    // CR LF, a single CR and a single LF each end one line.
+    if (c == '\n' || (c == '\r' && peek() != '\n')) {
+        ++line_;
+    }
+}
+
+std::vector<Token> Lexer::tokenize() {
+    std::vector<Token> tokens;
+    for (;;) {
+        skipBlanksAndComments();
+        if (pos_ >= text_.size()) {
+            break;
+        }
+        char c = peek();
+        std::size_t start = pos_;
+        Token t;
+        if ((c == 'N' || c == 'n') && peek(1) == '\'') {
+            advance();
+            t = readString(true);
+        } else if (c == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
+            int line = line_;
+            advance();
+            advance();
+            std::string hex;
+            while (std::isxdigit(static_cast<unsigned char>(peek()))) {
+                hex += peek();
+                advance();
+            }
+            t = Token::make(TokenKind::Binary, hex, line);
+        } else if (isDigit(c) || (c == '.' && isDigit(peek(1))) || (c == '$' && (isDigit(peek(1)) || peek(1) == '.'))) {
+            t = readNumber();
+        } else if (c == '@') {
+            t = readVariable();
+        } else if (isNameStart(c)) {
+            t = readName();
+        } else if (c == '[') {
+            t = readQuotedName(']');
+        } else if (c == '"') {
+            t = readQuotedName('"');
+        } else if (c == '\'') {
+            t = readString(false);
+        } else {
+            t = readSymbol();
+        }
+        t.raw = std::string(text_.substr(start, std::min<std::size_t>(pos_ - start, 128)));
+        t.offset = start;
+        t.length = pos_ - start;
+        tokens.push_back(std::move(t));
+    }
+    Token end = Token::make(TokenKind::End, "", line_);
+    end.offset = text_.size();
+    tokens.push_back(end);
+    return tokens;
+}
+
+void Lexer::skipBlanksAndComments() {
+    for (;;) {
+        char c = peek();
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+            advance();
+        } else if (c == '-' && peek(1) == '-') {
+            while (pos_ < text_.size() && peek() != '\n' && peek() != '\r') {
+                advance();
+            }
+        } else if (c == '/' && peek(1) == '*') {
+            // Block comments nest in T-SQL.
+            int depth = 0;
+            do {
+                if (pos_ >= text_.size()) {
+                    SqlError e = makeError(113, "Missing end comment mark '*/'.", 15);
+                    Message m = e.message();
+                    m.line = line_;
+                    throw SqlError(m);
+                }
+                if (peek() == '/' && peek(1) == '*') {
+                    ++depth;
+                    advance();
+                } else if (peek() == '*' && peek(1) == '/') {
+                    --depth;
+                    advance();
+                }
+                advance();
+            } while (depth > 0);
+        } else {
+            return;
+        }
+    }
+}
+
+Token Lexer::readName() {
+    Token t = Token::make(TokenKind::Identifier, "", line_);
+    while (pos_ < text_.size() && isNameChar(peek())) {
+        t.text += peek();
+        advance();
+    }
+    return t;
+}
+
+Token Lexer::readQuotedName(char close) {
+    Token t = Token::make(TokenKind::QuotedName, "", line_);
+    int line = line_;
+    advance();
+    for (;;) {
+        if (pos_ >= text_.size()) {
+            SqlError e = makeError(105, "Unclosed quotation mark after the character string '" +
+                                            t.text.substr(0, 100) + "'.",
+                                   15);
+            Message m = e.message();
+            m.line = line;
+            throw SqlError(m);
+        }
+        char c = peek();
+        advance();
+        if (c == close) {
+            if (peek() == close) {
+                advance();
+            } else {
+                break;
+            }
+        }
+        t.text += c;
+    }
+    return t;
+}
+
+Token Lexer::readString(bool national) {
+    Token t = Token::make(TokenKind::String, "", line_);
+    t.national = national;
+    advance();  // opening quote
+    for (;;) {
+        if (pos_ >= text_.size() || t.text.size() > kMaxLiteral) {
+            SqlError e = makeError(105, "Unclosed quotation mark after the character string '" +
+                                            t.text.substr(0, 100) + "'.",
+                                   15);
+            Message m = e.message();
+            m.line = line_;
+            throw SqlError(m);
+        }
+        char c = peek();
+        advance();
+        if (c == '\'') {
+            if (peek() == '\'') {
+                advance();
+            } else {
+                break;
+            }
+        }
+        t.text += c;
+    }
+    return t;
+}
+
+Token Lexer::readNumber() {
+    Token t = Token::make(TokenKind::Number, "", line_);
+    if (peek() == '$') {
+        t.text += '$';
+        advance();
+    }
+    while (isDigit(peek())) {
+        t.text += peek();
+        advance();
+    }
+    if (peek() == '.') {
+        t.text += '.';
+        advance();
+        while (isDigit(peek())) {
+            t.text += peek();
+            advance();
+        }
+    }
+    if ((peek() == 'e' || peek() == 'E') &&
+        (isDigit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && isDigit(peek(2))))) {
+        t.text += peek();
+        advance();
+        if (peek() == '+' || peek() == '-') {
+            t.text += peek();
+            advance();
+        }
+        while (isDigit(peek())) {
+            t.text += peek();
+            advance();
+        }
+    }
+    return t;
+}
+
+Token Lexer::readVariable() {
+    Token t = Token::make(TokenKind::Variable, "", line_);
+    advance();
+    if (peek() == '@') {
+        t.kind = TokenKind::GlobalVariable;
+        advance();
+    }
+    while (pos_ < text_.size() && isNameChar(peek())) {
+        t.text += peek();
+        advance();
+    }
+    if (t.text.empty()) {
+        raiseSyntaxError("@", t.line);
+    }
+    return t;
+}
+
+Token Lexer::readSymbol() {
+    static const char* const kTwoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=",
+                                           "%=", "&=", "|=", "^=", "::"};
+    Token t = Token::make(TokenKind::Symbol, "", line_);
+    for (const char* s : kTwoChar) {
+        if (peek() == s[0] && peek(1) == s[1]) {
+            t.text = s;
+            advance();
+            advance();
+            return t;
+        }
+    }
+    char c = peek();
+    static const std::string_view kSingle = "(),.;=<>+-*/%&|^~!";
+    if (kSingle.find(c) == std::string_view::npos) {
+        raiseSyntaxError(std::string(1, c), line_);
+    }
+    t.text = std::string(1, c);
+    advance();
+    return t;
+}
+
+}  // namespace tsql

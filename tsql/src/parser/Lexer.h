@@ -1,0 +1,34 @@
+// Splits a batch into tokens: names, variables, literals, operators; skips blanks and comments.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "parser/Token.h"
+
+namespace tsql {
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view text) : text_(text) {}
+
+    // The whole batch; throws SqlError (105 unclosed quote, 113 unclosed comment, 102 bad character).
+    std::vector<Token> tokenize();
+
+private:
+    char peek(std::size_t ahead = 0) const;
+    void advance();
+    void skipBlanksAndComments();
+    Token readName();
+    Token readQuotedName(char close);
+    Token readString(bool national);
+    Token readNumber();
+    Token readVariable();
+    Token readSymbol();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
+}  // namespace tsql

@@ -1,0 +1,115 @@
+// Recursive-descent parser of T-SQL batches. A syntax error rejects the whole batch.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "ast/Ast.h"
+#include "parser/Token.h"
+
+namespace tsql {
+
+class Parser {
+public:
+    explicit Parser(std::string_view text);
+
+    // batch := { statement [';'] }
+    Batch parseBatch();
+    // A single expression (defaults and computed columns kept as text).
+    ExprPtr parseStandaloneExpression();
+    // type := name [ '(' n | MAX [',' s] ')' ]  (a whole text such as "numeric(19,6)")
+    TypeInfo parseStandaloneType();
+
+private:
+    // Token access.
+    const Token& peek(std::size_t ahead = 0) const;
+    const Token& next();
+    bool isKeyword(std::string_view kw, std::size_t ahead = 0) const;
+    bool acceptKeyword(std::string_view kw);
+    void expectKeyword(std::string_view kw);
+    bool isSymbol(std::string_view s, std::size_t ahead = 0) const;
+    bool acceptSymbol(std::string_view s);
+    void expectSymbol(std::string_view s);
+    [[noreturn]] void syntaxError() const;
+    bool isReserved(const Token& t) const;
+    bool atStatementEnd() const;
+    std::string parseName();
+    std::vector<std::string> parseQualifiedName();
+    std::string textBetween(std::size_t fromToken, std::size_t toToken) const;
+    void enter();
+    void leave() { --depth_; }
+
+    // Statements.
+    StatementPtr parseStatement();
+    StatementPtr parseStatementOrBlock();
+    StatementPtr parseSelectStatement();
+    StatementPtr parseWith();
+    StatementPtr parseInsert();
+    StatementPtr parseUpdate();
+    StatementPtr parseDelete();
+    StatementPtr parseTruncate();
+    StatementPtr parseCreate();
+    StatementPtr parseCreateTable(std::size_t start);
+    StatementPtr parseCreateIndex(bool unique);
+    StatementPtr parseCreateView(std::size_t start, bool orAlter);
+    StatementPtr parseCreateProcedure(std::size_t start, bool orAlter);
+    StatementPtr parseAlter();
+    StatementPtr parseDrop();
+    StatementPtr parseDeclare();
+    StatementPtr parseSet();
+    StatementPtr parseIf();
+    StatementPtr parseWhile();
+    StatementPtr parseBegin();
+    StatementPtr parseReturn();
+    StatementPtr parseExec();
+    StatementPtr parseRaisError();
+    StatementPtr parseThrow();
+    StatementPtr parseTransaction(StatementKind kind);
+    StatementPtr parseCursorStatement(StatementKind kind);
+    StatementPtr parseFetch();
+    void parseColumnDefinition(Statement& s);
+    void parseTableElement(std::vector<ColumnSpec>& cols, std::vector<ConstraintSpec>& cons);
+    ConstraintSpec parseConstraint(std::string name);
+    std::vector<std::string> parseColumnList();
+    std::vector<CommonTable> parseCommonTables();
+    void skipParenthesized();
+    void skipIndexOptions();
+
+    // Queries.
+    SelectPtr parseSelect();
+    SelectPtr parseSelectCore();
+    SelectPtr parseQueryTerm();
+    void parseSelectItem(SelectStmt& s);
+    std::vector<TableRefPtr> parseFrom();
+    TableRefPtr parseTableSource();
+    TableRefPtr parseTablePrimary();
+    void parseAlias(TableRef& t);
+    void skipTableHints();
+    std::vector<OrderItem> parseOrderBy();
+
+    // Expressions.
+    ExprPtr parseExpr();
+    ExprPtr parseAnd();
+    ExprPtr parseNot();
+    ExprPtr parsePredicate();
+    ExprPtr parseAdditive();
+    ExprPtr parseMultiplicative();
+    ExprPtr parseUnary();
+    ExprPtr parsePrimary();
+    ExprPtr parseNameExpression();
+    ExprPtr parseFunctionCall(std::string name, int line);
+    ExprPtr parseCase();
+    ExprPtr parseCast(const std::string& name, int line);
+    ExprPtr parseNumber(const Token& t);
+    TypeInfo parseType();
+
+    std::string_view text_;
+    std::vector<Token> tokens_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+};
+
+// Parses a batch; throws SqlError 102/105/113/191 on a syntax error.
+Batch parseBatch(std::string_view text);
+
+}  // namespace tsql
