@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kZpravaLeva = 111;
@@ -15,13 +17,6 @@ constexpr int kZpravaSirka = 571;
 constexpr int kZpravaMax = 450;
 constexpr int kZpravaMin = 140;
 constexpr int kPismoZpravy = 16;
-
-QFont PismoZpravyNavrh() {
-    QFont pismo(QString::fromLatin1(TMeritko::JmenoPisma()));
-    pismo.setPixelSize(kPismoZpravy);
-    pismo.setBold(true);
-    return pismo;
-}
 
 // Messages break lines with a carriage return; Qt breaks them at a line feed.
 QString ZalomeniProQt(const QString& text) {
@@ -38,10 +33,12 @@ QString TDialogForm::Titulek(TMsgDlgType aDlgType) {
 }
 
 int TDialogForm::VyskaTextu(const QString& TextMsg, bool aWordWrap) {
-    const QFontMetrics metrika(PismoZpravyNavrh());
+    // Measured in the font and width shown on this screen, so no line is cut at any scale.
+    const QFontMetrics metrika(TMeritko::Pismo(kPismoZpravy, true));
     const int priznaky = Qt::AlignLeft | Qt::AlignTop | (aWordWrap ? Qt::TextWordWrap : 0);
-    return metrika.boundingRect(QRect(0, 0, kZpravaSirka, 1 << 20), priznaky, ZalomeniProQt(TextMsg))
-        .height();
+    const QRect plocha(0, 0, TMeritko::Sk(kZpravaSirka), 1 << 20);
+    const int pixelu = metrika.boundingRect(plocha, priznaky, ZalomeniProQt(TextMsg)).height();
+    return int(std::ceil(pixelu / TMeritko::Faktor()));
 }
 
 TRozvrzeniDialogu TDialogForm::Rozvrhni(int vyskaTextu, TDialogBtnType typ) {

@@ -48,7 +48,7 @@ class TDialogForm : public TfrCEAForm {
 
     // The layout rules for a message area of natural height `vyskaTextu` (design pixels).
     static TRozvrzeniDialogu Rozvrhni(int vyskaTextu, TDialogBtnType typ);
-    // Natural height of a message in LabelMsg's design font and width.
+    // Natural height of a message in LabelMsg's font and width, in design pixels.
     static int VyskaTextu(const QString& TextMsg, bool aWordWrap);
     // The window caption of a message kind.
     static QString Titulek(TMsgDlgType aDlgType);

@@ -7,6 +7,15 @@
 // with TMeritko (Umisti does both). `GD` is the terminal session of the logged-in employee and may
 // be empty (before login, on screens opened without a session); the form does not own it.
 //
+//     bool TVypnutiLCDForm::go(IQuintor* Quintor) {
+//         auto form = std::make_unique<TVypnutiLCDForm>(nullptr, Quintor, nullptr);  // CreateGD
+//         return form->exec() == mrOk;  // freed on every path, exceptions included
+//     }
+//
+// Handlers are connected through the guard: connect(b, &QAbstractButton::clicked, this,
+// chranene([this] { SpeedButtonZpetClick(); })); a tap on a touch button that closes the screen
+// uses NastavModalniVysledek(b, mrOk).
+//
 // Physical keys: a dialogue screen that routes typed characters to its keypad calls
 // NastavNahledKlaves(true) and overrides FormKeyPress, which sees every key typed anywhere in the
 // screen before its controls do (setting Key to a null QChar swallows it), e.g.

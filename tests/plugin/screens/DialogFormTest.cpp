@@ -89,6 +89,17 @@ TEST(DialogForm, KratkaAVelmiDlouhaZpravaNaObrazovce) {
     TMeritko::Obnov();
 }
 
+TEST(DialogForm, RozvrzeniVMeritkuObrazovky) {
+    TMeritko::NastavFaktor(1.5);
+    TDialogForm dialog(nullptr, nullptr);
+    dialog.Rozloz(mtConfirmation, dAnoNe, QStringLiteral("Opravdu?"), true);
+    EXPECT_EQ(dialog.width(), 1041);
+    EXPECT_EQ(dialog.height(), 395);  // (140 + 73 + 50) * 1.5
+    EXPECT_EQ(dialog.SpeedButton2->geometry(), QRect(632, 255, 182, 110));
+    EXPECT_EQ(dialog.LabelMsg->font().pixelSize(), 24);
+    TMeritko::Obnov();
+}
+
 TEST(DialogForm, TitulkyPodleDruhu) {
     EXPECT_EQ(TDialogForm::Titulek(mtWarning), QStringLiteral("Upozornění"));
     EXPECT_EQ(TDialogForm::Titulek(mtError), QStringLiteral("Chyba"));
