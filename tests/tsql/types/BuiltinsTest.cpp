@@ -112,6 +112,7 @@ TEST(StringBuiltins, Results) {
         {"QUOTENAME", {varchar("x"), varchar("!")}, "NULL"},
         {"REVERSE", {nvarchar("kůň")}, "ňůk"},
         {"CONCAT", {varchar("a"), Value::null(), i(1)}, "a1"},
+        {"CONCAT_WS", {varchar(", "), varchar("a"), Value::null(), i(1)}, "a, 1"},
     });
     EXPECT_EQ(errorNumber([] { call("LEFT", {varchar("a"), i(-1)}); }), 536);
     EXPECT_EQ(errorNumber([] { call("SUBSTRING", {varchar("a"), i(1), i(-1)}); }), 537);
@@ -147,10 +148,19 @@ TEST(MathBuiltins, Results) {
         {"SQRT", {i(16)}, "4"},
         {"SIGN", {Value::numeric(-3.5, 2, 1)}, "-1.0"},
         {"SIGN", {i(0)}, "0"},
+        {"DEGREES", {Value::floating(3.14159265358979323846)}, "180"},
+        {"DEGREES", {i(1)}, "57"},
+        {"ATN2", {i(1), i(1)}, "0.7853981633974483"},
     });
     EXPECT_EQ(errorNumber([] { call("ROUND", {Value::numeric(748.58, 5, 2), i(-3)}); }), 8115);
     EXPECT_EQ(errorNumber([] { call("ABS", {i(-2147483648LL)}); }), 8115);
     EXPECT_EQ(errorNumber([] { call("SQRT", {i(-1)}); }), 3623);
+    EXPECT_EQ(errorNumber([] { call("ASIN", {i(2)}); }), 3623);
+    EXPECT_EQ(call("RAND", {i(7)}).asDouble(), call("RAND", {i(7)}).asDouble());  // a seed repeats its number
+    for (int seed : {0, 1, 12345}) {
+        double r = call("RAND", {i(seed)}).asDouble();
+        EXPECT_TRUE(r >= 0 && r < 1) << r;
+    }
 }
 
 TEST(DateBuiltins, Results) {

@@ -1,6 +1,8 @@
-// Math builtins: ABS, CEILING, FLOOR, ROUND, POWER, SQRT, SQUARE, SIGN, EXP, LOG, LOG10, PI.
+// Math builtins: ABS, CEILING, FLOOR, ROUND, POWER, SQRT, SQUARE, SIGN, EXP, LOG, LOG10, PI, RAND and
+// the trigonometric functions.
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "types/BuiltinSupport.h"
 #include "types/NumberText.h"
@@ -225,6 +227,106 @@ Value piEval(Args, const FunctionContext&) {
     return Value::floating(3.14159265358979323846);
 }
 
+// A float function of one float argument; `Valid` tells which arguments it accepts.
+template <double (*F)(double), bool (*Valid)(double)>
+Value floatFunction(Args a, const FunctionContext&) {
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    double v = floatArg(a[0]);
+    if (!Valid(v)) {
+        throwInvalidFloat();
+    }
+    return Value::floating(F(v));
+}
+
+bool anyValue(double) {
+    return true;
+}
+bool unitRange(double v) {
+    return v >= -1 && v <= 1;
+}
+bool nonZeroTangent(double v) {
+    return std::tan(v) != 0;
+}
+double sine(double v) {
+    return std::sin(v);
+}
+double cosine(double v) {
+    return std::cos(v);
+}
+double tangent(double v) {
+    return std::tan(v);
+}
+double cotangent(double v) {
+    return 1 / std::tan(v);
+}
+double arcSine(double v) {
+    return std::asin(v);
+}
+double arcCosine(double v) {
+    return std::acos(v);
+}
+double arcTangent(double v) {
+    return std::atan(v);
+}
+
+Value atn2Eval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    return Value::floating(std::atan2(floatArg(a[0]), floatArg(a[1])));
+}
+
+// RAND(): the next random number in [0, 1); RAND(seed) the first number of that seed's sequence.
+Value randEval(Args a, const FunctionContext& ctx) {
+    std::uint64_t bits = 0;
+    if (!a.empty() && !a[0].isNull()) {
+        std::uint64_t x = static_cast<std::uint64_t>(intArg(a[0])) + 0x9E3779B97F4A7C15ULL;  // splitmix64
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+        bits = x ^ (x >> 31);
+    } else {
+        unsigned char bytes[16] = {};
+        if (ctx.random) {
+            ctx.random(bytes);
+        } else {
+            std::random_device rd;
+            for (unsigned char& b : bytes) {
+                b = static_cast<unsigned char>(rd());
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            bits = (bits << 8) | bytes[i];
+        }
+    }
+    return Value::floating(static_cast<double>(bits >> 11) / 9007199254740992.0);  // 53 bits
+}
+
+TypeInfo anglesType(ArgTypes t) {
+    TypeInfo r = widenedType(t);
+    return isExactNumericType(r.id) || r.id == TypeId::Float ? r : TypeInfo{TypeId::Float};
+}
+
+Value angleIn(const Value& v, double factor) {
+    if (v.isNull()) {
+        return Value::null();
+    }
+    TypeInfo t = anglesType(std::vector<TypeInfo>{staticTypeOf(v)});
+    double r = floatArg(v) * factor;
+    if (t.id == TypeId::Numeric) {
+        r = roundHalfAway(r, t.scale);
+    }
+    return numberIn(isIntegerType(t.id) ? std::trunc(r) : r, t);
+}
+
+Value degreesEval(Args a, const FunctionContext&) {
+    return angleIn(a[0], 180.0 / 3.14159265358979323846);
+}
+Value radiansEval(Args a, const FunctionContext&) {
+    return angleIn(a[0], 3.14159265358979323846 / 180.0);
+}
+
 constexpr BuiltinFunction kMath[] = {
     {"ABS", 1, 1, widenedType, typed<absEval, widenedType>},
     {"CEILING", 1, 1, wholeType, typed<ceilingEval, wholeType>},
@@ -238,6 +340,17 @@ constexpr BuiltinFunction kMath[] = {
     {"LOG", 1, 2, floatResult, typed<logEval, floatResult>},
     {"LOG10", 1, 1, floatResult, typed<log10Eval, floatResult>},
     {"PI", 0, 0, floatResult, typed<piEval, floatResult>},
+    {"RAND", 0, 1, floatResult, typed<randEval, floatResult>},
+    {"SIN", 1, 1, floatResult, typed<floatFunction<sine, anyValue>, floatResult>},
+    {"COS", 1, 1, floatResult, typed<floatFunction<cosine, anyValue>, floatResult>},
+    {"TAN", 1, 1, floatResult, typed<floatFunction<tangent, anyValue>, floatResult>},
+    {"COT", 1, 1, floatResult, typed<floatFunction<cotangent, nonZeroTangent>, floatResult>},
+    {"ASIN", 1, 1, floatResult, typed<floatFunction<arcSine, unitRange>, floatResult>},
+    {"ACOS", 1, 1, floatResult, typed<floatFunction<arcCosine, unitRange>, floatResult>},
+    {"ATAN", 1, 1, floatResult, typed<floatFunction<arcTangent, anyValue>, floatResult>},
+    {"ATN2", 2, 2, floatResult, typed<atn2Eval, floatResult>},
+    {"DEGREES", 1, 1, anglesType, typed<degreesEval, anglesType>},
+    {"RADIANS", 1, 1, anglesType, typed<radiansEval, anglesType>},
 };
 
 }  // namespace

@@ -482,6 +482,24 @@ Value concatEval(Args a, const FunctionContext&) {
     return Value::text(out);
 }
 
+// CONCAT_WS(separator, ...): the non-NULL values joined by the separator.
+Value concatWsEval(Args a, const FunctionContext&) {
+    std::string separator = a[0].isNull() ? "" : textArg(a[0]);
+    std::string out;
+    bool first = true;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        if (a[i].isNull()) {
+            continue;
+        }
+        if (!first) {
+            out += separator;
+        }
+        out += textArg(a[i]);
+        first = false;
+    }
+    return Value::text(out);
+}
+
 TypeInfo concatType(ArgTypes t) {
     int length = 0;
     bool max = false;
@@ -520,6 +538,7 @@ constexpr BuiltinFunction kString[] = {
     {"UNICODE", 1, 1, intResult, typed<unicodeEval, intResult>},
     {"QUOTENAME", 1, 2, quotenameType, typed<quotenameEval, quotenameType>},
     {"CONCAT", 2, 254, concatType, typed<concatEval, concatType>},
+    {"CONCAT_WS", 3, 254, concatType, typed<concatWsEval, concatType>},
 };
 
 }  // namespace
