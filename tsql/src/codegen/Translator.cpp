@@ -14,7 +14,7 @@ namespace tsql {
 
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = 160;
 
 std::string upperAscii(std::string_view s) {
     std::string r(s);
@@ -519,7 +519,14 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
         raiseError(116, "Only one expression can be specified in the select list when the subquery is not introduced with EXISTS.");
     }
     r.type = q.columns[0].type;
-    r.text = "(" + q.sql + ")";
+    // More than one row is error 512; the check counts at most two rows.
+    std::string col = quoteIdentifier(q.columns[0].name.empty() ? "__c0" : q.columns[0].name);
+    r.text = "(SELECT CASE WHEN count(*) > 1 THEN tsql_error(512) ELSE min(" + col + ") END FROM (" + q.sql +
+             " LIMIT 2) AS \"__one\")";
+    if (q.sql.find(" LIMIT ") != std::string::npos || q.sql.find(" ORDER BY ") != std::string::npos) {
+        r.text = "(SELECT CASE WHEN count(*) > 1 THEN tsql_error(512) ELSE min(" + col + ") END FROM (SELECT * FROM (" + q.sql +
+                 ") LIMIT 2) AS \"__one\")";
+    }
     return r;
 }
 
@@ -1299,21 +1306,34 @@ std::string Translator::createTableSql(const TableDef& t) {
         }
     }
     for (const auto& k : t.constraints) {
-        if (k.kind == "FOREIGN KEY") {
-            continue;  // references are kept in the catalog only
-        }
-        sql += ", CONSTRAINT " + quoteIdentifier(k.name) + " ";
-        if (k.kind == "CHECK") {
-            sql += "CHECK (" + tableExpression(k.checkText, t).text + ")";
+        // Keys become unique indexes (see uniqueIndexSql); references live in the catalog only.
+        if (k.kind != "CHECK") {
             continue;
         }
-        sql += k.kind + " (";
-        for (std::size_t i = 0; i < k.columns.size(); ++i) {
-            sql += (i ? ", " : "") + quoteIdentifier(t.findColumn(k.columns[i])->name);
-        }
-        sql += ")";
+        sql += ", CONSTRAINT " + quoteIdentifier(k.name) + " CHECK (" + tableExpression(k.checkText, t).text + ")";
     }
     return sql + ")";
+}
+
+std::string Translator::uniqueIndexSql(const TableDef& t, const std::string& sqliteIndexName,
+                                       const std::vector<std::string>& columns) {
+    // SQL Server lets a unique key hold one NULL: NULLs are mapped to a value no column can hold.
+    std::string cols;
+    bool anyNullable = false;
+    for (const auto& name : columns) {
+        const ColumnDef* c = t.findColumn(name);
+        std::string term = quoteIdentifier(c->name);
+        if (c->nullable) {
+            anyNullable = true;
+            term = "ifnull(" + term + ", X'00')";
+            if (isStringType(c->type.id)) {
+                term += " COLLATE TSQL";
+            }
+        }
+        cols += (cols.empty() ? "" : ", ") + term;
+    }
+    (void)anyNullable;
+    return "CREATE UNIQUE INDEX " + sqliteIndexName + " ON " + quoteIdentifier(t.name) + " (" + cols + ")";
 }
 
 std::string Translator::defaultFor(const ColumnDef& c, const TableDef& t) {
@@ -1324,6 +1344,22 @@ std::string Translator::defaultFor(const ColumnDef& c, const TableDef& t) {
 }
 
 // ---------------------------------------------------------------- DML
+
+namespace {
+
+std::vector<std::string> columnNames(const std::vector<const ColumnDef*>& cols,
+                                     const std::vector<std::pair<const ColumnDef*, std::string>>& implicit) {
+    std::vector<std::string> names;
+    for (const ColumnDef* c : cols) {
+        names.push_back(c->name);
+    }
+    for (const auto& [c, v] : implicit) {
+        names.push_back(c->name);
+    }
+    return names;
+}
+
+}  // namespace
 
 TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* execResult) {
     const TableDef& t = targetTable(s.target);
@@ -1406,6 +1442,9 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
     if (!s.rows.empty()) {
         std::string values;
         for (const auto& row : s.rows) {
+            if (row.size() != cols.size() && s.columns.empty()) {
+                raiseError(213, "Column name or number of supplied values does not match table definition.");
+            }
             if (row.size() != cols.size()) {
                 raiseError(row.size() > cols.size() ? 110 : 109,
                            row.size() > cols.size()
@@ -1424,9 +1463,14 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
             values += ")";
         }
         out.sql = head + " (" + columnList + ") VALUES " + values;
+        out.source = "VALUES " + values;
+        out.columns = columnNames(cols, implicit);
         return out;
     }
     TranslatedQuery q = execResult ? *execResult : select(*s.select);
+    if (q.columns.size() != cols.size() && s.columns.empty()) {
+        raiseError(213, "Column name or number of supplied values does not match table definition.");
+    }
     if (q.columns.size() != cols.size()) {
         raiseError(cols.size() > q.columns.size() ? 120 : 121,
                    cols.size() > q.columns.size()
@@ -1452,6 +1496,8 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
         }
         (void)renamed;
         out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
+        out.source = "SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
+        out.columns = columnNames(cols, implicit);
     } else {
         out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ")";
     }

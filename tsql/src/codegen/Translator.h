@@ -52,6 +52,8 @@ struct TranslatedDml {
     std::string targetTable;
     bool usesIdentity = false;
     bool explicitIdentity = false;
+    std::string source;                // INSERT: the rows as a query (to find a duplicate key)
+    std::vector<std::string> columns;  // INSERT: target columns in the order of `source`
 };
 
 class Translator {
@@ -69,6 +71,8 @@ public:
     static std::string affinity(const TypeInfo& t);
     // SQLite DDL of a table definition.
     std::string createTableSql(const TableDef& t);
+    std::string uniqueIndexSql(const TableDef& t, const std::string& sqliteIndexName,
+                               const std::vector<std::string>& columns);
 
     Sql expr(const Expr& e, const Scope& scope);
     Sql convert(Sql e, const TypeInfo& target, bool explicitCast, int style = -1, bool tryCast = false);

@@ -31,6 +31,8 @@ bool isStatementTerminating(const Message& m) {
         case 8152:  // truncation
         case 544:   // explicit identity value
         case 8101:
+        case 266:
+        case 512:
         case 3902:  // COMMIT without BEGIN
         case 3903:
         case 2714:

@@ -44,6 +44,46 @@ Value textValue(const Value& v) {
 
 }  // namespace
 
+namespace {
+
+void collectColumns(const Expr& e, std::vector<std::string>& out) {
+    if (e.kind == ExprKind::Column) {
+        bool seen = false;
+        for (const auto& c : out) {
+            seen = seen || sameName(c, e.parts.back());
+        }
+        if (!seen) {
+            out.push_back(e.parts.back());
+        }
+    }
+    for (const auto& a : e.args) {
+        if (a) {
+            collectColumns(*a, out);
+        }
+    }
+    if (e.caseOperand) {
+        collectColumns(*e.caseOperand, out);
+    }
+    if (e.caseElse) {
+        collectColumns(*e.caseElse, out);
+    }
+}
+
+}  // namespace
+
+// The column a CHECK expression is about, when it names exactly one.
+std::string singleColumnOf(const std::string& checkText) {
+    try {
+        Parser parser(checkText);
+        ExprPtr e = parser.parseStandaloneExpression();
+        std::vector<std::string> cols;
+        collectColumns(*e, cols);
+        return cols.size() == 1 ? cols[0] : "";
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 // ---------------------------------------------------------------- batches and blocks
 
 void Interpreter::runBatch(std::string_view text) {
@@ -145,6 +185,15 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
         throw CaughtError{m};
     }
     s_.out->items.push_back(m);
+    if (terminating && m.number < 50000 && m.number != 2714 && m.number != 3701 && m.number != 3902 && m.number != 3903) {
+        Message note;
+        note.number = 3621;
+        note.severity = 0;
+        note.line = m.line;
+        note.procedure = m.procedure;
+        note.text = "The statement has been terminated.";
+        s_.out->items.push_back(note);
+    }
     if (m.severity >= 20) {
         rollbackAll();
         throw BatchAbort{};
@@ -280,54 +329,75 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
                             "'; column does not allow nulls. " + verb + " fails.");
     }
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
-        std::vector<std::string> cols;
-        std::string list = msg.substr(msg.find(':') + 1);
-        std::size_t pos = 0;
-        while (pos < list.size()) {
-            std::size_t comma = list.find(',', pos);
-            std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-            cols.push_back(item.substr(item.rfind('.') + 1));
-            if (comma == std::string::npos) {
-                break;
-            }
-            pos = comma + 1;
-        }
         const TableDef* t = s_.catalog().findTable(table);
-        auto sameColumns = [&](const std::vector<std::string>& a) {
-            if (a.size() != cols.size()) {
+        std::string detail = msg.substr(msg.find(':') + 2);
+        std::vector<std::string> cols;
+        std::string indexName;
+        if (detail.rfind("index '", 0) == 0) {
+            indexName = detail.substr(7, detail.size() - 8);
+            std::string prefix = t ? "tsqlix_" + t->name + "_" : "";
+            if (indexName.rfind(prefix, 0) == 0) {
+                indexName = indexName.substr(prefix.size());
+            }
+        } else {
+            std::size_t pos = 0;
+            while (pos < detail.size()) {
+                std::size_t comma = detail.find(", ", pos);
+                std::string item = detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+                cols.push_back(item.substr(item.rfind('.') + 1));
+                if (comma == std::string::npos) {
+                    break;
+                }
+                pos = comma + 2;
+            }
+        }
+        auto matches = [&](const std::string& name, const std::vector<std::string>& keyCols) {
+            if (!indexName.empty()) {
+                return sameName(name, indexName);
+            }
+            if (keyCols.size() != cols.size()) {
                 return false;
             }
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (!sameName(a[i], cols[i])) {
+            for (std::size_t i = 0; i < keyCols.size(); ++i) {
+                if (!sameName(keyCols[i], cols[i])) {
                     return false;
                 }
             }
             return true;
         };
-        std::string value = dupValue_.empty() ? "" : " The duplicate key value is (" + dupValue_ + ").";
         if (t) {
             for (const auto& c : t->constraints) {
-                if ((c.kind == "PRIMARY KEY" || c.kind == "UNIQUE") && sameColumns(c.columns)) {
+                if ((c.kind == "PRIMARY KEY" || c.kind == "UNIQUE") && matches(c.name, c.columns)) {
+                    std::string value = duplicateKeyValue(p, *t, c.columns);
                     raiseError(2627, "Violation of " + std::string(c.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
                                          " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
-                                         displayName(t->name) + "'." + value);
+                                         displayName(t->name) + "'." + value, 14);
                 }
             }
             for (const auto& ix : t->indexes) {
-                if (ix.unique && sameColumns(ix.columns)) {
+                if (ix.unique && matches(ix.name, ix.columns)) {
+                    std::string value = duplicateKeyValue(p, *t, ix.columns);
                     raiseError(2601, "Cannot insert duplicate key row in object '" + displayName(t->name) +
-                                         "' with unique index '" + ix.name + "'." + value);
+                                         "' with unique index '" + ix.name + "'." + value, 14);
                 }
             }
         }
         raiseError(2627, "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" +
-                             displayName(table) + "'." + value);
+                             displayName(table) + "'.", 14);
     }
     if (ext == SQLITE_CONSTRAINT_CHECK) {
         std::string name = msg.substr(msg.find(':') + 2);
+        std::string column;
+        if (const TableDef* t = s_.catalog().findTable(table)) {
+            for (const auto& c : t->constraints) {
+                if (c.kind == "CHECK" && sameName(c.name, name)) {
+                    column = singleColumnOf(c.checkText);
+                }
+            }
+        }
         raiseError(547, "The " + verb + " statement conflicted with the CHECK constraint \"" + name +
                             "\". The conflict occurred in database \"" + (isTempName(table) ? "tempdb" : db) +
-                            "\", table \"" + displayName(table) + "\".");
+                            "\", table \"" + displayName(table) + "\"" + (column.empty() ? "" : ", column '" + column + "'") + ".");
     }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         raiseError(1222, "Lock request time out period exceeded.");
@@ -336,6 +406,56 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
         raiseError(8152, "String or binary data would be truncated.");
     }
     raiseError(50000, "Internal error: " + msg);
+}
+
+std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t, const std::vector<std::string>& key) {
+    if (p.insertSource.empty()) {
+        return "";
+    }
+    // The failed statement is undone; look for the first of its rows that collides.
+    std::string cols;
+    for (std::size_t i = 0; i < p.insertColumns.size(); ++i) {
+        cols += (i ? ", " : "") + quoteIdentifier("k" + std::to_string(i));
+    }
+    std::string select;
+    std::string existing;
+    std::string twice;
+    CompiledPlan q;
+    for (const auto& k : key) {
+        std::size_t i = 0;
+        while (i < p.insertColumns.size() && !sameName(p.insertColumns[i], k)) {
+            ++i;
+        }
+        const ColumnDef* c = t.findColumn(k);
+        if (i == p.insertColumns.size() || !c) {
+            return "";
+        }
+        std::string ref = quoteIdentifier("k" + std::to_string(i));
+        std::string collate = isStringType(c->type.id) ? " COLLATE TSQL" : "";
+        select += (select.empty() ? "" : ", ") + std::string("s.") + ref;
+        existing += (existing.empty() ? "" : " AND ") + std::string("t.") + quoteIdentifier(c->name) + " IS s." + ref;
+        twice += (twice.empty() ? "" : " AND ") + std::string("s2.") + ref + collate + " IS s." + ref;
+        q.columns.push_back({c->name, c->type});
+    }
+    q.sql = "WITH \"__src\"(" + cols + ") AS (" + p.insertSource + ") SELECT " + select + " FROM \"__src\" AS s WHERE EXISTS (SELECT 1 FROM " +
+            t.sqliteName() + " AS t WHERE " + existing + ") OR (SELECT count(*) FROM \"__src\" AS s2 WHERE " + twice + ") > 1 LIMIT 1";
+    q.params = p.params;
+    try {
+        q.stmt = Statement3(s_.db(), q.sql);
+        auto rows = query(q);
+        s_.pendingError.reset();
+        if (rows.empty()) {
+            return "";
+        }
+        std::string value;
+        for (const auto& v : rows[0]) {
+            value += (value.empty() ? "" : ", ") + (v.isNull() ? std::string("<NULL>") : renderValue(v));
+        }
+        return " The duplicate key value is (" + value + ").";
+    } catch (const std::exception&) {
+        s_.pendingError.reset();
+        return "";
+    }
 }
 
 std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p) {
@@ -631,6 +751,9 @@ void Interpreter::runInStatementTransaction(const std::function<void()>& body) {
         throw;
     }
     execSql(s_.db(), autocommit ? "COMMIT" : "RELEASE tsql_statement");
+    if (autocommit) {
+        s_.identityAllocated.clear();
+    }
 }
 
 void Interpreter::dml(const Statement& st) {
@@ -643,6 +766,8 @@ void Interpreter::dml(const Statement& st) {
         cp.usesIdentity = d.usesIdentity;
         cp.explicitIdentity = d.explicitIdentity;
         cp.verb = st.kind == StatementKind::Insert ? "INSERT" : st.kind == StatementKind::Update ? "UPDATE" : "DELETE";
+        cp.insertSource = d.source;
+        cp.insertColumns = d.columns;
     });
     s_.refreshFunctionContext();
     long long changes = 0;
@@ -794,19 +919,30 @@ std::string Interpreter::indexSqlName(const TableDef& t, const std::string& inde
     return std::string(t.temporary ? "temp." : "main.") + quoteIdentifier("tsqlix_" + t.name + "_" + index);
 }
 
+std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const {
+    if (ix.unique) {
+        return tr.uniqueIndexSql(t, indexSqlName(t, ix.name), ix.columns);
+    }
+    std::string cols;
+    for (const auto& c : ix.columns) {
+        cols += (cols.empty() ? "" : ", ") + quoteIdentifier(t.findColumn(c)->name);
+    }
+    return "CREATE INDEX " + indexSqlName(t, ix.name) + " ON " + quoteIdentifier(t.name) + " (" + cols + ")";
+}
+
 void Interpreter::createTableStorage(const TableDef& def) {
     std::vector<ParamRef> params;
     Translator tr(s_, params);
     std::string sql = tr.createTableSql(def);
     s_.addTranslation(sql);
     execSql(s_.db(), sql);
-    for (const auto& ix : def.indexes) {
-        std::string cols;
-        for (const auto& c : ix.columns) {
-            cols += (cols.empty() ? "" : ", ") + quoteIdentifier(c);
+    for (const auto& k : def.constraints) {
+        if (k.kind == "PRIMARY KEY" || k.kind == "UNIQUE") {
+            execSql(s_.db(), tr.uniqueIndexSql(def, indexSqlName(def, k.name), k.columns));
         }
-        execSql(s_.db(), std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + indexSqlName(def, ix.name) +
-                             " ON " + quoteIdentifier(def.name) + " (" + cols + ")");
+    }
+    for (const auto& ix : def.indexes) {
+        execSql(s_.db(), indexSql(tr, def, ix));
     }
 }
 
@@ -869,6 +1005,9 @@ void Interpreter::rebuildTable(const TableDef& oldDef, const TableDef& newDef,
     execSql(s_.db(), "ALTER TABLE " + oldDef.sqliteName() + " RENAME TO \"__tsql_rebuild\"");
     for (const auto& ix : oldDef.indexes) {
         execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(oldDef, ix.name));
+    }
+    for (const auto& k : oldDef.constraints) {
+        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(oldDef, k.name));
     }
     createTableStorage(newDef);
     std::string targets;
@@ -973,7 +1112,8 @@ void Interpreter::alterTable(const Statement& st) {
         for (const auto& c : added.columns) {
             if (c.identity) {
                 newValues.emplace_back(c.name, "tsql_next_identity(" + std::to_string(def.objectId) + ")");
-            } else if (!c.defaultText.empty() && !c.isComputed()) {
+            } else if (!c.defaultText.empty() && !c.isComputed() && !c.nullable) {
+                // Existing rows get the default only where the new column cannot hold NULL.
                 ColumnDef copy = c;
                 newValues.emplace_back(c.name, tr.assignToColumn(tr.tableExpression(c.defaultText, def), copy, name).text);
             }
@@ -1052,7 +1192,7 @@ void Interpreter::createIndex(const Statement& st) {
     for (const auto& ix : def.indexes) {
         if (sameName(ix.name, st.indexName)) {
             raiseError(1913, "The operation failed because an index or statistics with name '" + st.indexName +
-                                 "' already exists on table '" + displayName(name) + "'.");
+                                 "' already exists on table '" + name + "'.");
         }
     }
     std::string cols;
@@ -1064,8 +1204,9 @@ void Interpreter::createIndex(const Statement& st) {
         cols += (cols.empty() ? "" : ", ") + quoteIdentifier(col->name);
     }
     runInStatementTransaction([&] {
-        std::string sql = std::string("CREATE ") + (st.unique ? "UNIQUE " : "") + "INDEX " + indexSqlName(def, st.indexName) +
-                          " ON " + quoteIdentifier(def.name) + " (" + cols + ")";
+        std::vector<ParamRef> params;
+        Translator tr(s_, params);
+        std::string sql = indexSql(tr, def, IndexDef{st.indexName, st.columns, st.unique});
         s_.addTranslation(sql);
         try {
             execSql(s_.db(), sql);
@@ -1406,6 +1547,7 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
     }
     Value ret = Value::integer(0);
     Frame finished;
+    int tranCountBefore = s_.tranCount;
     runInFrame(std::move(frame), def.body, &ret, &finished);
     for (const auto& [param, var] : outputs) {
         auto it = finished.variables.find(param);
@@ -1415,6 +1557,10 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
     }
     if (!call.returnVariable.empty()) {
         assignVariable(call.returnVariable, "=", ret);
+    }
+    if (s_.tranCount != tranCountBefore) {
+        raiseError(266, "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT statements. Previous count = " +
+                            std::to_string(tranCountBefore) + ", current count = " + std::to_string(s_.tranCount) + ".");
     }
 }
 
@@ -1704,7 +1850,11 @@ void Interpreter::print(const Statement& st) {
 
 void Interpreter::afterRollback() {
     // Objects made inside the rolled-back work are gone: reload what the catalog knows.
-    s_.catalog().reloadAfterRollback();
+    try {
+        s_.catalog().reloadAfterRollback();
+        s_.restoreIdentityAfterRollback();
+    } catch (const std::exception&) {
+    }
     s_.systemViewsFilled.clear();
 }
 
@@ -1733,6 +1883,8 @@ void Interpreter::transaction(const Statement& st) {
             }
             if (--s_.tranCount == 0) {
                 execSql(s_.db(), "COMMIT");
+                s_.identityAllocated.clear();
+                s_.savepoints.clear();
             }
             break;
         case StatementKind::RollbackTran:

@@ -77,6 +77,8 @@ private:
                       const std::vector<std::pair<std::string, std::string>>& newColumnValues);
     void createTableStorage(const TableDef& def);
     std::string indexSqlName(const TableDef& t, const std::string& index) const;
+    std::string indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const;
+    std::string duplicateKeyValue(CompiledPlan& p, const TableDef& t, const std::vector<std::string>& key);
     void runInStatementTransaction(const std::function<void()>& body);
     void rollbackAll();
     void afterRollback();
@@ -87,10 +89,11 @@ private:
     SessionImpl& s_;
     std::vector<std::shared_ptr<const void>> keepAlive_;
     std::vector<Value> execRow_;  // the row INSERT ... EXEC is inserting
-    std::string dupValue_;
 };
 
 // RAISERROR's printf-style substitution: %s %d %i %u %x %X %o with flags, width and precision.
+std::string singleColumnOf(const std::string& checkText);
+
 std::string formatRaisError(const std::string& format, const std::vector<Value>& args);
 
 }  // namespace tsql

@@ -110,7 +110,28 @@ std::int64_t SessionImpl::nextIdentity(std::int64_t objectId) {
     }
     it->second.current += it->second.increment;
     it->second.used = true;
+    if (objectId > 0) {
+        identityAllocated[objectId] = it->second.current;
+    }
     return it->second.current;
+}
+
+void SessionImpl::restoreIdentityAfterRollback() {
+    for (const auto& [id, value] : identityAllocated) {
+        auto name = catalog_.objectName(id);
+        const TableDef* t = name ? catalog_.findTable(*name) : nullptr;
+        const ColumnDef* c = t ? t->identityColumn() : nullptr;
+        if (!c) {
+            continue;
+        }
+        auto current = catalog_.identityCurrent(*t);
+        if (!current || (c->increment > 0 ? value > *current : value < *current)) {
+            catalog_.setIdentityCurrent(*t, value);
+        }
+    }
+    if (tranCount == 0) {
+        identityAllocated.clear();
+    }
 }
 
 std::optional<std::int64_t> SessionImpl::identityCurrentFor(std::string_view table) {

@@ -46,6 +46,8 @@ struct CompiledPlan {
     bool usesIdentity = false;
     bool explicitIdentity = false;
     std::string verb;                        // INSERT, UPDATE, DELETE
+    std::string insertSource;
+    std::vector<std::string> insertColumns;
     std::vector<std::shared_ptr<CompiledPlan>> extra;  // helper plans (EXEC arguments, ...)
 };
 
@@ -143,6 +145,9 @@ public:
         bool used = false;
     };
     std::map<std::int64_t, ActiveIdentity> activeIdentity;
+    // Identity values handed out by uncommitted work: a rollback does not give them back.
+    std::map<std::int64_t, std::int64_t> identityAllocated;
+    void restoreIdentityAfterRollback();
 
     struct CachedBatch {
         std::shared_ptr<Batch> batch;

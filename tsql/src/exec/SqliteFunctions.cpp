@@ -285,6 +285,16 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+void errorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        int number = sqlite3_value_int(argv[0]);
+        if (number == 512) {
+            raiseError(512, "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an expression.");
+        }
+        raiseError(number, "Error " + std::to_string(number) + ".");
+    });
+}
+
 }  // namespace
 
 void registerFunctions(sqlite3* db, SessionImpl* session) {
@@ -305,6 +315,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_next_identity", 1, vol, session, nextIdentity, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_error", 1, vol, session, errorFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_catalog", -1, vol, session, catalogFunction, nullptr, nullptr);
 }
 

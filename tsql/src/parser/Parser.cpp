@@ -14,7 +14,7 @@ namespace tsql {
 
 namespace {
 
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = 600;
 
 std::string upper(std::string_view s) {
     std::string r(s);
@@ -128,11 +128,14 @@ void Parser::expectSymbol(std::string_view s) {
 
 void Parser::syntaxError() const {
     const Token& t = peek();
-    if (t.kind == TokenKind::End) {
-        const Token& last = pos_ > 0 ? tokens_[pos_ - 1] : t;
-        raiseSyntaxError(last.raw, last.line);
+    const Token& at = t.kind == TokenKind::End && pos_ > 0 ? tokens_[pos_ - 1] : t;
+    if (isReserved(at)) {
+        SqlError e = makeError(156, "Incorrect syntax near the keyword '" + upper(at.text) + "'.", 15);
+        Message m = e.message();
+        m.line = at.line;
+        throw SqlError(m);
     }
-    raiseSyntaxError(t.raw, t.line);
+    raiseSyntaxError(at.raw, at.line);
 }
 
 bool Parser::isReserved(const Token& t) const {
@@ -286,9 +289,6 @@ StatementPtr Parser::parseStatement() {
         next();
         parseName();
         s = std::make_unique<Statement>();
-    } else if (!isReserved(t) && peek(1).kind != TokenKind::Symbol && peek(1).kind != TokenKind::End &&
-               peek(1).kind != TokenKind::Identifier) {
-        syntaxError();
     } else if (!isReserved(t)) {
         // A bare procedure name as the first statement of a batch runs it, as in SQL Server.
         if (start == 0) {
@@ -2036,6 +2036,23 @@ ExprPtr Parser::parseNumber(const Token& t) {
         type = TypeInfo{TypeId::Int};
     }
     std::string number = digits[0] == '$' ? digits.substr(1) : digits;
+    if (number.find_first_of("eE") == std::string::npos) {
+        std::size_t significant = 0;
+        bool leading = true;
+        for (char c : number) {
+            if (c == '.') {
+                continue;
+            }
+            leading = leading && c == '0';
+            significant += leading ? 0 : 1;
+        }
+        if (significant > 38) {
+            SqlError err = makeError(1007, "The number '" + digits + "' is out of the range for numeric representation (maximum precision 38).", 15);
+            Message m = err.message();
+            m.line = t.line;
+            throw SqlError(m);
+        }
+    }
     if (negative) {
         number = "-" + number;
     }
@@ -2147,7 +2164,11 @@ ExprPtr Parser::parseNameExpression() {
                 return e;
             }
         }
-        if (isReserved(t) && !(isSymbol("(", 1) && (kw == "LEFT" || kw == "RIGHT"))) {
+        if ((kw == "LEFT" || kw == "RIGHT") && isSymbol("(", 1)) {
+            next();
+            return parseFunctionCall(kw, line);
+        }
+        if (isReserved(t)) {
             syntaxError();
         }
     }
