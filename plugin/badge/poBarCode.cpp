@@ -48,7 +48,7 @@ QChar TBarCodeEd::ZnakKlavesy(const QKeyEvent* udalost) {
     return QChar();
 }
 
-TBarCodeEd::TBarCodeEd(QLineEdit* Edit, TProcBarCodeSet ProcBarCodeSet) {
+TBarCodeEd::TBarCodeEd(QLineEdit* Edit, TProcBarCodeSet ProcBarCodeSet) : QObject(Edit) {
     TfrCEAForm* form = Edit != nullptr ? qobject_cast<TfrCEAForm*>(Edit->window()) : nullptr;
     if (form == nullptr) {
         return;
@@ -56,28 +56,41 @@ TBarCodeEd::TBarCodeEd(QLineEdit* Edit, TProcBarCodeSet ProcBarCodeSet) {
     FEdit = Edit;
     FForm = form;
     FProcBarCodeSet = std::move(ProcBarCodeSet);
-    FEdit->installEventFilter(this);
-    FZmenaSpojeni = connect(FEdit, &QLineEdit::textChanged, this, [this] { Zmena(); });
-    OldCloseQuery = FForm->OnCloseQuery;
-    FForm->OnCloseQuery = [this] { return CloseQuery(); };
+    Edit->installEventFilter(this);
+    FZmenaSpojeni = connect(Edit, &QLineEdit::textChanged, this, [this] {
+        if (Form() != nullptr && this->Edit() != nullptr) {
+            Zmena();
+        }
+    });
+    OldCloseQuery = form->OnCloseQuery;
+    form->OnCloseQuery = [this] { return CloseQuery(); };
 }
 
 TBarCodeEd::~TBarCodeEd() {
-    if (FEdit) {
-        FEdit->removeEventFilter(this);
+    if (QLineEdit* pole = Edit()) {
+        pole->removeEventFilter(this);
     }
     disconnect(FZmenaSpojeni);
-    if (FForm) {
-        FForm->OnCloseQuery = OldCloseQuery;
+    if (TfrCEAForm* form = Form()) {
+        form->OnCloseQuery = OldCloseQuery;
     }
 }
 
+QLineEdit* TBarCodeEd::Edit() const {
+    return qobject_cast<QLineEdit*>(FEdit.data());
+}
+
+TfrCEAForm* TBarCodeEd::Form() const {
+    return qobject_cast<TfrCEAForm*>(FForm.data());
+}
+
 bool TBarCodeEd::eventFilter(QObject* objekt, QEvent* udalost) {
-    if (objekt != FEdit.data() || FNahrazuji) {
+    TfrCEAForm* form = Form();
+    if (objekt != FEdit.data() || FNahrazuji || form == nullptr || Edit() == nullptr) {
         return QObject::eventFilter(objekt, udalost);
     }
     bool vysledek = false;
-    FForm->Chranene([&] {
+    form->Chranene([&] {
         switch (udalost->type()) {
             case QEvent::KeyPress:
                 vysledek = KlavesaDolu(static_cast<QKeyEvent*>(udalost));
@@ -116,13 +129,13 @@ bool TBarCodeEd::KlavesaDolu(QKeyEvent* udalost) {
                         udalost->nativeVirtualKey(), udalost->nativeModifiers(), QString(nahrada),
                         udalost->isAutoRepeat(), ushort(udalost->count()));
     FNahrazuji = true;
-    QApplication::sendEvent(FEdit, &nahrazena);
+    QApplication::sendEvent(Edit(), &nahrazena);
     FNahrazuji = false;
     return true;
 }
 
 void TBarCodeEd::Zmena() {
-    if (FEdit->text().trimmed().isEmpty() || FZmenaObsahu) {
+    if (Edit()->text().trimmed().isEmpty() || FZmenaObsahu) {
         return;
     }
     VypniVychoziTlacitka();
@@ -130,7 +143,7 @@ void TBarCodeEd::Zmena() {
 }
 
 bool TBarCodeEd::CloseQuery() {
-    if (FEdit && FEdit->hasFocus() && FForm->ModalResult() == mrOk) {
+    if (Edit() != nullptr && Edit()->hasFocus() && Form()->ModalResult() == mrOk) {
         DokonciKod();
         return false;
     }
@@ -138,33 +151,33 @@ bool TBarCodeEd::CloseQuery() {
 }
 
 void TBarCodeEd::DokonciKod() {
-    if (!FEdit || !FForm || FDokoncuji) {
+    if (Edit() == nullptr || Form() == nullptr || FDokoncuji) {
         return;
     }
     FDokoncuji = true;
-    if (FEdit->hasFocus()) {
+    if (Edit()->hasFocus()) {
         PresunFokus();
     }
     FDokoncuji = false;
     if (!FZmenaObsahu) {
         return;
     }
-    const int vysledek = FForm->ModalResult();
-    auto* aktivni = qobject_cast<QAbstractButton*>(FForm->focusWidget());
+    const int vysledek = Form()->ModalResult();
+    auto* aktivni = qobject_cast<QAbstractButton*>(Form()->focusWidget());
     if (vysledek == mrCancel || vysledek == mrAbort ||
         (aktivni != nullptr && aktivni->property("Cancel").toBool())) {
-        FEdit->clear();
+        Edit()->clear();
     }
     FZmenaObsahu = false;
     VratVychoziTlacitka();
-    if (!FEdit->text().trimmed().isEmpty() && FProcBarCodeSet) {
+    if (!Edit()->text().trimmed().isEmpty() && FProcBarCodeSet) {
         FProcBarCodeSet();
     }
 }
 
 void TBarCodeEd::PresunFokus() {
-    for (QWidget* w = FEdit->nextInFocusChain(); w != nullptr && w != FEdit; w = w->nextInFocusChain()) {
-        if (w->window() == FForm && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+    for (QWidget* w = Edit()->nextInFocusChain(); w != nullptr && w != Edit(); w = w->nextInFocusChain()) {
+        if (w->window() == Form() && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -172,7 +185,7 @@ void TBarCodeEd::PresunFokus() {
 }
 
 void TBarCodeEd::VypniVychoziTlacitka() {
-    for (QPushButton* tlacitko : FForm->findChildren<QPushButton*>()) {
+    for (QPushButton* tlacitko : Form()->findChildren<QPushButton*>()) {
         if (tlacitko->isDefault()) {
             tlacitko->setDefault(false);
             Buttons.append(tlacitko);
@@ -190,7 +203,7 @@ void TBarCodeEd::VratVychoziTlacitka() {
 }
 
 bool TBarCodeEd::MaVychoziTlacitko() const {
-    for (const QPushButton* tlacitko : FForm->findChildren<QPushButton*>()) {
+    for (const QPushButton* tlacitko : Form()->findChildren<QPushButton*>()) {
         if (tlacitko->isDefault() && tlacitko->isVisible()) {
             return true;
         }

@@ -16,7 +16,8 @@
 //   cancelled (modal result cancel/abort) or the focus went to a cancel button (a button with the
 //   property "Cancel" set true), the field is emptied instead of completed.
 // The field's own signal connections and the form's own close check keep working: they are chained,
-// and the destructor puts the form's close check back. The helper needs the field to be inside a
+// and the destructor puts the form's close check back. The helper is a child of its field, so it
+// lives as long as the field; deleting it earlier detaches it. The helper needs the field to be inside a
 // plug-in window (TfrCEAForm); otherwise it does nothing.
 
 #include <QChar>
@@ -59,8 +60,13 @@ class TBarCodeEd : public QObject {
     void PresunFokus();
     bool MaVychoziTlacitko() const;
 
-    QPointer<QLineEdit> FEdit;
-    QPointer<TfrCEAForm> FForm;
+    // The field and its form, or null while either is being destroyed (their own parts are gone
+    // then, and Qt still delivers a last focus change).
+    QLineEdit* Edit() const;
+    TfrCEAForm* Form() const;
+
+    QPointer<QObject> FEdit;
+    QPointer<QObject> FForm;
     QChar BarCodeKey;
     std::function<bool()> OldCloseQuery;
     TProcBarCodeSet FProcBarCodeSet;

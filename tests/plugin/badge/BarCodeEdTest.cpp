@@ -147,6 +147,19 @@ TEST_F(BarCodeEdTest, TlacitkoStornoKodZahodi) {
     EXPECT_FALSE(helper.ZmenaObsahu());
 }
 
+TEST(BarCodeEd, ZruseniOknaSRozepsanymKodem) {
+    int dokonceno = 0;
+    auto* formular = new Formular;
+    formular->show();
+    QApplication::setActiveWindow(formular);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(formular));
+    formular->cBarcode->setFocus();
+    new TBarCodeEd(formular->cBarcode, [&] { ++dokonceno; });  // owned by the field
+    formular->cBarcode->setText(QStringLiteral("12"));
+    delete formular;  // open, with the code half typed in the focused field
+    EXPECT_LE(dokonceno, 1);
+}
+
 TEST(BarCodeEd, RetezeniObsluhAJejichNavrat) {
     Formular formular;
     int vlastniZmeny = 0;
