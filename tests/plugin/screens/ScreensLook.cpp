@@ -47,6 +47,14 @@ int main(int argc, char** argv) {
         Uloz(dialog, cil.filePath(QString::fromLatin1(d.soubor)));
     }
 
+    QString dlouha;
+    for (int i = 1; i <= 40; ++i) {
+        dlouha += QStringLiteral("%1. řádek velmi dlouhé zprávy o chybě databáze\r").arg(i);
+    }
+    TDialogForm dlouhy(nullptr, nullptr);
+    dlouhy.Rozloz(mtError, dOk, dlouha, true);
+    Uloz(dlouhy, cil.filePath(QStringLiteral("dialog_dlouhy.png")));
+
     TZakladniForm obrazovka(nullptr, nullptr, nullptr);
     QTreeWidget* faze =
         VytvorStromFazi(&obrazovka, {"Číslo zaměstnance", "Heslo", "Pracoviště", "Potvrzení"});
