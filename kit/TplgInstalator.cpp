@@ -1,6 +1,7 @@
 #include "kit/TplgInstalator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "kit/TplgDDL.h"
@@ -42,6 +43,12 @@ std::string existujeSloupec(const std::string& tabulka, const std::string& sloup
 std::string nactiCisloPrehledu(const std::string& jmenoView) {
     return "DECLARE @Cislo INT\rSELECT @Cislo=" + std::to_string(kPrvniCisloPrehleduPluginu) +
            "+Cislo FROM TabObecnyPrehled WHERE NazevSys=" + sqlText(jmenoView) + "\r";
+}
+
+// SQL names compare without case.
+std::string malymi(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
 }
 
 bool jeUlozenySloupec(const TplgAtributTabulky& a) {
@@ -99,10 +106,23 @@ void TplgInstalator::spust(const std::string& batch) const {
     q_.RunSqlBatch(batch);
 }
 
-bool TplgInstalator::existujeTabulka(const std::string& jmeno) const {
-    TQuQuery q = q_.OpenSqlQuery("SELECT CASE WHEN OBJECT_ID(" + sqlText("dbo." + jmeno) +
-                                 ", N'U') IS NULL THEN 0 ELSE 1 END");
-    return !q.Eof() && q.FieldValue(0).toInt() != 0;
+std::set<std::string> TplgInstalator::existujiciTabulky() const {
+    std::string seznam;
+    for (std::size_t i = 1; i < d_.Tabulky.size(); ++i) {
+        seznam += std::string(seznam.empty() ? "" : ", ") + sqlText(d_.Tabulky[i].JmenoSys);
+    }
+    std::set<std::string> jmena;
+    if (seznam.empty()) {
+        return jmena;
+    }
+    TQuQuery q = q_.OpenSqlQuery(
+        "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE=N'BASE TABLE' AND TABLE_NAME IN "
+        "(" +
+        seznam + ")");
+    for (; !q.Eof(); q.Next()) {
+        jmena.insert(malymi(q.FieldValue(0).toString()));
+    }
+    return jmena;
 }
 
 int TplgInstalator::cisloPrehledu(const std::string& jmenoView) const {
@@ -122,10 +142,11 @@ std::vector<std::string> TplgInstalator::prikazyTabulky(const TplgTabulkaDef& ta
 }
 
 void TplgInstalator::vytvorChybejiciTabulky() {
+    const std::set<std::string> existujici = existujiciTabulky();
     std::vector<const TplgTabulkaDef*> vytvorene;
     for (std::size_t i = 1; i < d_.Tabulky.size(); ++i) {
         const TplgTabulkaDef& t = d_.Tabulky[i];
-        if (existujeTabulka(t.JmenoSys)) {
+        if (existujici.contains(malymi(t.JmenoSys))) {
             continue;
         }
         for (const auto& p : prikazyTabulky(t)) {

@@ -7,6 +7,7 @@
 // updated in place and keep their numbers.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class TplgInstalator {
                                               const std::string& guidDelete) const;
     void zapisPluginInfo();
 
-    bool existujeTabulka(const std::string& jmeno) const;
+    // The declared tables that already exist as user tables, names in lower case.
+    std::set<std::string> existujiciTabulky() const;
     void spust(const std::string& batch) const;
 
     const TplgDeklaracePluginu& d_;

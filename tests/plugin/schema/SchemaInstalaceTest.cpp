@@ -129,14 +129,19 @@ TEST_F(SchemaInstalace, FreshInstallationHoldsExactlyTheConfigurationRow) {
 
 TEST_F(SchemaInstalace, RegistersBrowsesFolderLinksAttributesAndActions) {
     instaluj();
-    EXPECT_EQ(text("SELECT Cislo, Nazev, NazevSys, Skupina, BlobTableName, DefView FROM TabObecnyPrehled "
+    // Numbered after the overviews the host already has, in declaration order.
+    EXPECT_EQ(text("SELECT Nazev, NazevSys, Skupina, BlobTableName, DefView FROM TabObecnyPrehled "
                    "WHERE NazevSysPluginu=N'PlugMervanTaktora' ORDER BY Cislo"),
-              "1|Kódy přerušení operace|qvw__CisPreruseni|Taktora|NULL|SELECT * FROM MTab_CisPreruseni|\n"
-              "2|LCD Terminál|qvw__LCDTerminal|Taktora|NULL|SELECT * FROM MTab_LCDTerminal|\n"
-              "3|*|qvw_LCDKonfigurace|Taktora|MTab_LCDKonfigurace|SELECT *  FROM MTab_LCDKonfigurace|\n"
-              "4|*|qvw_CisPCFiltrPracovist|Taktora|MTab_CisPCFiltrPracovist|SELECT *  FROM "
+              "Kódy přerušení operace|qvw__CisPreruseni|Taktora|NULL|SELECT * FROM MTab_CisPreruseni|\n"
+              "LCD Terminál|qvw__LCDTerminal|Taktora|NULL|SELECT * FROM MTab_LCDTerminal|\n"
+              "*|qvw_LCDKonfigurace|Taktora|MTab_LCDKonfigurace|SELECT *  FROM MTab_LCDKonfigurace|\n"
+              "*|qvw_CisPCFiltrPracovist|Taktora|MTab_CisPCFiltrPracovist|SELECT *  FROM "
               "MTab_CisPCFiltrPracovist|\n"
-              "5|*|qvw__Spolupracovnici|Taktora|MTab_Spolupracovnici|SELECT *  FROM MTab_Spolupracovnici|\n");
+              "*|qvw__Spolupracovnici|Taktora|MTab_Spolupracovnici|SELECT *  FROM MTab_Spolupracovnici|\n");
+    EXPECT_EQ(
+        hodnota(
+            "SELECT MAX(Cislo)-MIN(Cislo) FROM TabObecnyPrehled WHERE NazevSysPluginu=N'PlugMervanTaktora'"),
+        "4");
     EXPECT_EQ(text("SELECT S.Nazev, P.NazevSys FROM TabSoudky S JOIN TabObecnyPrehled P ON "
                    "S.CisloPrehledu=100000+P.Cislo "
                    "ORDER BY P.Cislo"),
