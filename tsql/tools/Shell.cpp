@@ -68,9 +68,16 @@ void Shell::runInteractive(std::istream& in, bool prompt) {
 }
 
 void Shell::runBatch(const std::string& text) {
-    tsql::BatchResult result = session_.execute(text);
-    hadError_ = hadError_ || result.hasError();
-    printer_.print(result);
+    try {
+        tsql::BatchResult result = session_.execute(text);
+        hadError_ = hadError_ || result.hasError();
+        printer_.print(result);
+    } catch (const std::exception& e) {
+        // The engine reports SQL errors in the result; this is a failure of the database file
+        // itself (locked, unreadable). Report it and go on with the next batch, as sqlcmd does.
+        std::cerr << "tsql: " << e.what() << std::endl;
+        hadError_ = true;
+    }
 }
 
 }  // namespace tsqlshell
