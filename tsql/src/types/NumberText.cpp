@@ -188,16 +188,76 @@ std::optional<double> parseMoneyText(std::string_view text) {
     return parseDecimalText(rest);
 }
 
+namespace {
+
+// The fewest significant digits that read back to v (as a float for REAL), and the decimal
+// exponent of the first one: v = 0.d1d2d3... * 10^(exponent + 1).
+struct ShortestDigits {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+ShortestDigits shortestDigits(double v, bool isReal) {
+    char buf[64];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
+        double back = std::strtod(buf, nullptr);
+        if (isReal ? static_cast<float>(back) == static_cast<float>(v) : back == v) {
+            break;
+        }
+    }
+    std::string sci = buf;
+    std::size_t e = sci.find('e');
+    ShortestDigits r;
+    r.exponent = std::atoi(sci.c_str() + e + 1);
+    for (char c : sci.substr(0, e)) {
+        if (c == '-') {
+            r.negative = true;
+        } else if (c != '.') {
+            r.digits += c;
+        }
+    }
+    return r;
+}
+
+// The digits written out without an exponent ("0.00123", "1200", "12.5").
+std::string positional(const ShortestDigits& d) {
+    const std::string& digits = d.digits;
+    int exponent = d.exponent;
+    if (exponent < 0) {
+        return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    if (static_cast<int>(digits.size()) <= exponent + 1) {
+        return digits + std::string(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+    }
+    return digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+           digits.substr(static_cast<std::size_t>(exponent + 1));
+}
+
+}  // namespace
+
 std::string formatFixed(double v, int scale) {
     scale = std::clamp(scale, 0, 38);
     double r = roundHalfAway(v, scale);
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", scale, r);
-    std::string s = buf;
-    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) {
-        s.erase(0, 1);
+    if (r == 0 || !std::isfinite(r)) {
+        return scale == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(scale), '0');
     }
-    return s;
+    // The shortest digits padded with zeros: a double holds about 17 digits, the rest would be
+    // noise of its binary form (0.33333333333333331483 for 1/3 at scale 20).
+    ShortestDigits d = shortestDigits(r, false);
+    std::string text = positional(d);
+    std::size_t point = text.find('.');
+    std::size_t decimals = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (decimals > static_cast<std::size_t>(scale)) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.*f", scale, std::fabs(r));
+        text = buf;
+    } else if (scale > 0) {
+        text += (point == std::string::npos ? "." : "") +
+                std::string(static_cast<std::size_t>(scale) - decimals, '0');
+    }
+    return d.negative ? "-" + text : text;
 }
 
 std::string formatFloatStyle(double v, int style, bool isReal) {
@@ -222,47 +282,20 @@ std::string formatShortest(double v, bool isReal) {
     if (v == 0) {
         return "0";
     }
-    char buf[64];
-    int precision = 1;
-    for (; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*e", precision - 1, v);
-        double back = std::strtod(buf, nullptr);
-        if (isReal ? static_cast<float>(back) == static_cast<float>(v) : back == v) {
-            break;
-        }
-    }
-    std::string sci = buf;
-    std::size_t e = sci.find('e');
-    int exponent = std::atoi(sci.c_str() + e + 1);
-    std::string mantissa = sci.substr(0, e);
-    bool negative = mantissa.front() == '-';
-    if (negative) {
-        mantissa.erase(0, 1);
-    }
-    std::string digits;
-    for (char c : mantissa) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
+    ShortestDigits d = shortestDigits(v, isReal);
     std::string out;
-    if (exponent >= 15 || exponent < -4) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) {
-            out += "." + digits.substr(1);
+    if (d.exponent >= 15 || d.exponent < -4) {
+        out = d.digits.substr(0, 1);
+        if (d.digits.size() > 1) {
+            out += "." + d.digits.substr(1);
         }
         char exp[16];
-        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        std::snprintf(exp, sizeof exp, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
         out += exp;
-    } else if (exponent < 0) {
-        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
-        out = digits + std::string(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
     } else {
-        out = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-              digits.substr(static_cast<std::size_t>(exponent + 1));
+        out = positional(d);
     }
-    return negative ? "-" + out : out;
+    return d.negative ? "-" + out : out;
 }
 
 std::string groupThousands(const std::string& number) {
