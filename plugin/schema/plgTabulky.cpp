@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "kit/TplgNormalizace.h"
+
 namespace {
 
 TplgAtributTabulky LCDTerminal[] = {
@@ -256,5 +258,5 @@ const TplgTabulkaDef* TabulkaDef(TplgTabulka tabulka) {
     if (tabulka <= tZadna || static_cast<std::size_t>(tabulka) >= std::size(Tabulky)) {
         return nullptr;
     }
-    return &Tabulky[tabulka];
+    return &TabulkyPluginu()[tabulka];
 }

@@ -19,7 +19,7 @@ constexpr int kAkceUkonceniOperace = 11;
 constexpr int kAkceZahajeniPreruseni = 20;
 constexpr int kAkceUkonceniPreruseni = 21;
 
-// Every table declaration indexed by its TplgTabulka value; element 0 is empty.
+// Every table declaration indexed by its TplgTabulka value, normalised; element 0 is empty.
 std::span<TplgTabulkaDef> TabulkyPluginu();
 // The declaration of one table; nullptr for tZadna or an unknown value.
 const TplgTabulkaDef* TabulkaDef(TplgTabulka tabulka);
