@@ -153,7 +153,7 @@ INSERT INTO TabDokumenty(Popis, JmenoACesta, UlozenoDB) VALUES
   (N'Návodka VYR-0002', N'/srv/vykresy/VYR-0002_navodka_soustruzeni.pdf', 0),
   (N'Výkres VYR-0003', N'/srv/vykresy/VYR-0003_ram_sekacky.pdf', 0)
 INSERT INTO TabDokumVazba(IdDok, IdentVazby, IdTab)
-  SELECT D.ID, 8, KZ.ID
+  SELECT D.ID AS IdDok, 8 AS IdentVazby, KZ.ID AS IdTab
   FROM TabDokumenty D
   INNER JOIN TabKmenZbozi KZ ON D.JmenoACesta LIKE N'%/' + KZ.RegCis + N'[_]%'
 GO

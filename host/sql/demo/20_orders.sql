@@ -9,7 +9,7 @@ INSERT INTO TabDokladyZbozi(RadaDokladu, DruhPohybuZbo, PoradoveCislo, IDSklad, 
   (N'900', 9, 2, N'300', N'Z26-0042', 1001, DATEADD(day, -20, @Dnes), DATEADD(day, 5, @Dnes)),
   (N'900', 9, 3, N'300', N'Z26-0057', 1002, DATEADD(day, -10, @Dnes), DATEADD(day, 21, @Dnes))
 INSERT INTO TabPohybyZbozi(IDDoklad, IDKmenZbozi, Sklad, Mnozstvi, CisloZakazky)
-  SELECT DZ.ID, KZ.ID, N'300', V.Mnozstvi, DZ.CisloZakazky
+  SELECT DZ.ID AS IDDoklad, KZ.ID AS IDKmenZbozi, N'300', V.Mnozstvi, DZ.CisloZakazky
   FROM (SELECT 1 AS Cislo, N'VYR-0001' AS RegCis, 50 AS Mnozstvi
         UNION ALL SELECT 2, N'VYR-0002', 50
         UNION ALL SELECT 3, N'VYR-0003', 10) V
@@ -20,7 +20,7 @@ GO
 -- Production orders: three released, one only planned.
 DECLARE @Dnes DATETIME = CONVERT(DATETIME, CONVERT(DATE, GETDATE()))
 INSERT INTO TabPrikaz(Rada, Prikaz, IDTabKmen, IDZakazka, IDRezervace, StavPrikazu, kusy_zad, Plan_zahajeni, Plan_ukonceni_X)
-  SELECT N'VP', V.Prikaz, KZ.ID, Z.ID, PZ.ID, V.Stav, V.Kusy, DATEADD(day, V.Zahajeni, @Dnes), DATEADD(day, V.Ukonceni, @Dnes)
+  SELECT N'VP', V.Prikaz, KZ.ID AS IDTabKmen, Z.ID AS IDZakazka, PZ.ID AS IDRezervace, V.Stav, V.Kusy, DATEADD(day, V.Zahajeni, @Dnes), DATEADD(day, V.Ukonceni, @Dnes)
   FROM (SELECT 260101 AS Prikaz, N'VYR-0001' AS RegCis, N'Z26-0041' AS Zakazka, 20 AS Kusy, 30 AS Stav, -6 AS Zahajeni, 9 AS Ukonceni
         UNION ALL SELECT 260102, N'VYR-0002', N'Z26-0042', 50, 30, -4, 3
         UNION ALL SELECT 260103, N'VYR-0003', N'Z26-0057', 10, 30, -1, 18
@@ -32,7 +32,7 @@ INSERT INTO TabPrikaz(Rada, Prikaz, IDTabKmen, IDZakazka, IDRezervace, StavPrika
                              AND V.Stav=30
   ORDER BY V.Prikaz
 INSERT INTO TabPrikazZdrojOZ(IDPrikaz, IDRezervace)
-  SELECT ID, IDRezervace FROM TabPrikaz WHERE IDRezervace IS NOT NULL
+  SELECT ID AS IDPrikaz, IDRezervace FROM TabPrikaz WHERE IDRezervace IS NOT NULL
 GO
 
 -- VP 260101, hydraulic bracket (20 pcs) with its side plate made in the order (40 pcs): the
@@ -85,7 +85,7 @@ INSERT INTO TabPrPostup(IDPrikaz, Doklad, Alt, dilec, operace, nazev, typ, praco
   (@IDPrikaz, 4, N'A', @Vyrobek, N'0040', N'Indukční kalení', 2, @KOOP, NULL, @Kaleni, N'VP260102-0040', 30, 0, 0, 50, 0, 0, 0),
   (@IDPrikaz, 5, N'A', @Vyrobek, N'0050', N'Kontrola a konzervace', 1, @MON1, NULL, NULL, N'VP260102-0050', 60, 0, 300, 50, 0, 0, 0)
 INSERT INTO TabPrKVazby(IDPrikaz, Doklad, vyssi, nizsi, pozice, operace, Sklad, mnozstvi, mnoz_zad, Mnoz_skut_realizovane, splneno)
-  SELECT @IDPrikaz, 1, @Vyrobek, ID, N'010', N'0010', N'100', 0.35, 17.5, 17.5, 1 FROM TabKmenZbozi WHERE RegCis=N'MAT-1002'
+  SELECT @IDPrikaz, 1, @Vyrobek, ID AS nizsi, N'010', N'0010', N'100', 0.35, 17.5, 17.5, 1 FROM TabKmenZbozi WHERE RegCis=N'MAT-1002'
 GO
 
 -- VP 260103, mower frame (10 pcs): nothing done yet; painting is paid by the actual time and
@@ -126,7 +126,7 @@ DECLARE @Den DATETIME = DATEADD(day, -2, CONVERT(DATETIME, CONVERT(DATE, GETDATE
 INSERT INTO TabPrikazMzdyAZmetky(IDPrikaz, DokladPrPostup, AltPrPostup, IDTabKmen, Operace, Zamestnanec, IDPracoviste,
                                  Datum, DatumZahajeni, DatumUkonceni, kusy_odv, Sk_Cas_S, Nor_cas_Obsluhy_S, TypMzdy,
                                  Sazba, Mzda)
-  SELECT P.ID, 1, N'A', P.IDTabKmen, N'0010', CZ.ID, PrP.pracoviste, @Den, DATEADD(hour, 6, @Den),
+  SELECT P.ID AS IDPrikaz, 1, N'A', P.IDTabKmen, N'0010', CZ.ID AS Zamestnanec, PrP.pracoviste, @Den, DATEADD(hour, 6, @Den),
          DATEADD(minute, 435, @Den), 50, 2460, 2550, 0, T.Sazba, ROUND(2550 * T.Sazba / 3600.0, 2)
   FROM TabPrikaz P
   INNER JOIN TabPrPostup PrP ON PrP.IDPrikaz=P.ID AND PrP.Doklad=1
@@ -141,7 +141,7 @@ INSERT INTO TabKoopObj(Rada, Cislo, CisloOrg, DatumObjednani, Splneno) VALUES
   (N'KO', 1, 3001, DATEADD(day, -3, GETDATE()), 0),
   (N'KO', 2, 3002, DATEADD(day, -8, GETDATE()), 1)
 INSERT INTO TabPolKoopObj(IDObjednavky, Polozka, IDPrikaz, DokladPrPostup, AltPrPostup, Mnozstvi)
-  SELECT KO.ID, 1, P.ID, 4, N'A', P.kusy_zad
+  SELECT KO.ID AS IDObjednavky, 1, P.ID AS IDPrikaz, 4, N'A', P.kusy_zad
   FROM TabKoopObj KO
   INNER JOIN TabPrikaz P ON P.Rada=N'VP' AND P.Prikaz=CASE KO.Cislo WHEN 1 THEN 260101 ELSE 260102 END
   WHERE KO.Rada=N'KO'

@@ -18,12 +18,12 @@ GO
 DECLARE @Den DATETIME = DATEADD(day, -3, CONVERT(DATETIME, CONVERT(DATE, GETDATE())))
 INSERT INTO TabDokladyZbozi(RadaDokladu, DruhPohybuZbo, PoradoveCislo, IDSklad, CisloZakazky, IDPrikaz, DatumDokladu,
                             Realizovano, DatRealizace)
-  SELECT N'351', 4, ROW_N.Cislo, N'100', Z.CisloZakazky, P.ID, @Den, 1, DATEADD(hour, 7, @Den)
+  SELECT N'351', 4, ROW_N.Cislo, N'100', Z.CisloZakazky, P.ID AS IDPrikaz, @Den, 1, DATEADD(hour, 7, @Den)
   FROM (SELECT 1 AS Cislo, 260101 AS Prikaz UNION ALL SELECT 2, 260102) ROW_N
   INNER JOIN TabPrikaz P ON P.Rada=N'VP' AND P.Prikaz=ROW_N.Prikaz
   INNER JOIN TabZakazka Z ON Z.ID=P.IDZakazka
 INSERT INTO TabPohybyZbozi(IDDoklad, IDKmenZbozi, Sklad, Mnozstvi, CisloZakazky, IDPrikaz, IDPrKV)
-  SELECT DZ.ID, KV.nizsi, KV.Sklad, KV.Mnoz_skut_realizovane, DZ.CisloZakazky, KV.IDPrikaz, KV.ID
+  SELECT DZ.ID AS IDDoklad, KV.nizsi, KV.Sklad, KV.Mnoz_skut_realizovane, DZ.CisloZakazky, KV.IDPrikaz, KV.ID AS IDPrKV
   FROM TabDokladyZbozi DZ
   INNER JOIN TabPrKVazby KV ON KV.IDPrikaz=DZ.IDPrikaz AND KV.Mnoz_skut_realizovane>0
   WHERE DZ.RadaDokladu=N'351' AND DZ.DruhPohybuZbo=4

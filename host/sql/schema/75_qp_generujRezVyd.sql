@@ -63,7 +63,7 @@ BEGIN
                                        Mnozstvi NUMERIC(19,6) NOT NULL, CisloZakazky NVARCHAR(15) NULL,
                                        Skupina INT NULL, IDDoklad INT NULL)
   INSERT INTO #qp_generujRezVyd_Radky(IDGen, IDPrKV, IDPrikaz, IDKmenZbozi, Sklad, Mnozstvi, CisloZakazky)
-    SELECT G.ID, KV.ID, KV.IDPrikaz, KV.nizsi, ISNULL(NULLIF(G.Sklad, N''), KV.Sklad), G.MnozstviPoz, Z.CisloZakazky
+    SELECT G.ID AS IDGen, KV.ID AS IDPrKV, KV.IDPrikaz, KV.nizsi, ISNULL(NULLIF(G.Sklad, N''), KV.Sklad), G.MnozstviPoz, Z.CisloZakazky
     FROM #TabPrKVazbyGen G
     INNER JOIN TabPrKVazby KV ON KV.ID=G.IDPrKV
     INNER JOIN TabPrikaz P ON P.ID=KV.IDPrikaz
