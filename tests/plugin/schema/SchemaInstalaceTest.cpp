@@ -241,6 +241,8 @@ TEST_F(SchemaInstalace, UninstallRemovesWhatInstallMade) {
     instaluj();
     odinstaluj();
     EXPECT_EQ(stav(), predInstalaci);
+    odinstaluj();  // nothing left to remove: no failure, no change
+    EXPECT_EQ(stav(), predInstalaci);
     for (const char* t : kTabulkyPluginu) {
         EXPECT_EQ(hodnota(std::string("SELECT OBJECT_ID(N'dbo.") + t + "')"), "NULL") << t;
     }
