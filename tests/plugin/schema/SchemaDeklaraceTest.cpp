@@ -5,6 +5,7 @@
 #include "kit/TplgDDL.h"
 #include "kit/TplgInstalator.h"
 #include "kit/TplgKontrolaDeklaraci.h"
+#include "kit/TplgKonverze.h"
 #include "kit/TplgNormalizace.h"
 #include "plugin/schema/SchemaPluginu.h"
 #include "plugin/schema/plgBrowse.h"
@@ -227,4 +228,29 @@ TEST_F(SchemaDeklarace, OverviewDefinitionLinesDescribeTheViewColumns) {
               "0\x01"
               "1\x01"
               "3\r");
+}
+
+TEST_F(SchemaDeklarace, ConversionTextsOfStoredValues) {
+    const std::string& akce = sloupec(t_LCDTerminal, "Akce").Konverze;
+    const std::string& port = sloupec(t_LCDKonfigurace, "COM_Port").Konverze;
+    struct Pripad {
+        const std::string& konverze;
+        const char* hodnota;
+        const char* zobrazeno;
+    };
+    const Pripad pripady[] = {
+        {akce, "0", ""},  // shown as an empty text
+        {akce, "10", "Zahájení operace"},
+        {akce, "21", "Ukončení přerušení"},
+        {akce, "12", "12"},  // not named by the conversion: the value itself
+        {port, "2", "COM2"},
+        {port, "7", "7"},
+    };
+    for (const auto& p : pripady) {
+        EXPECT_EQ(TplgKonverze::zobraz(p.konverze, p.hodnota), p.zobrazeno) << p.hodnota;
+    }
+    EXPECT_FALSE(TplgKonverze::text(akce, "1").has_value());
+    ASSERT_EQ(TplgKonverze::polozky(sloupec(t_LCDKonfigurace, "ZpusobPrihlaseni").Konverze).size(), 3u);
+    EXPECT_EQ(TplgKonverze::polozky(sloupec(t_LCDKonfigurace, "ZpusobPrihlaseni").Konverze)[1],
+              TplgKonverze::Polozka("1", "USB čtečkou"));
 }
