@@ -1,6 +1,7 @@
 // Syntax tree of a T-SQL batch: expressions, queries and statements.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -272,6 +273,7 @@ struct Statement {
 // A parsed batch: statements and the source lines they start on.
 struct Batch {
     std::vector<StatementPtr> statements;
+    mutable std::uint64_t validatedVersion = 0;  // catalog version it was last compiled against
 };
 
 }  // namespace tsql

@@ -261,7 +261,36 @@ std::string systemViewTable(const SystemView& v, bool tempdb) {
 }
 
 std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalog& catalog,
-                                               const std::string& db, bool tempdb) {
+                                               const std::string& db, bool tempdb,
+                                               const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns) {
+    // Views show their columns like tables do.
+    std::vector<TableDef> viewTables;
+    if (!tempdb) {
+        for (const ModuleDef* m : catalog.modules()) {
+            auto it = viewColumns.find(m->objectId);
+            if (m->type != 'V' || it == viewColumns.end()) {
+                continue;
+            }
+            TableDef t;
+            t.name = m->name;
+            t.objectId = m->objectId;
+            t.created = m->created;
+            for (const auto& c : it->second) {
+                ColumnDef col;
+                col.name = c.name;
+                col.type = c.type;
+                t.columns.push_back(col);
+            }
+            viewTables.push_back(std::move(t));
+        }
+    }
+    auto tablesAndViews = [&] {
+        std::vector<const TableDef*> all = catalog.tables(tempdb);
+        for (const auto& t : viewTables) {
+            all.push_back(&t);
+        }
+        return all;
+    };
     std::vector<std::vector<Value>> rows;
     const std::string& k = v.key;
     std::string catalogName = tempdb ? "tempdb" : db;
@@ -277,7 +306,7 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
             }
         }
     } else if (k == "INFORMATION_SCHEMA.COLUMNS") {
-        for (const TableDef* t : catalog.tables(tempdb)) {
+        for (const TableDef* t : tablesAndViews()) {
             int pos = 0;
             for (const auto& c : t->columns) {
                 ++pos;
@@ -339,7 +368,7 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
                             date(o.created), date(o.created), num(0, TypeId::Bit)});
         }
     } else if (k == "syscolumns" || k == "sys.columns") {
-        for (const TableDef* t : catalog.tables(tempdb)) {
+        for (const TableDef* t : tablesAndViews()) {
             int pos = 0;
             for (const auto& c : t->columns) {
                 ++pos;

@@ -2,6 +2,8 @@
 // materialised into a temp table of the session when a query uses it after a schema change.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,9 @@ const SystemView* findSystemView(std::string_view schema, std::string_view name)
 std::string systemViewTable(const SystemView& v, bool tempdb);
 
 // The rows of a view for the catalog's current state (tempdb: the session's temporary tables).
+// viewColumns: the columns of each view (by object id), as the engine binds them.
 std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalog& catalog,
-                                               const std::string& databaseName, bool tempdb);
+                                               const std::string& databaseName, bool tempdb,
+                                               const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns);
 
 }  // namespace tsql

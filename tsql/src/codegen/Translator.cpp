@@ -1,5 +1,6 @@
 #include "codegen/Translator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "parser/Parser.h"
 #include "types/Builtins.h"
 #include "types/Convert.h"
+#include "types/Operators.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
@@ -394,8 +396,19 @@ Sql Translator::binary(const Expr& e, const Scope& scope) {
     TypeInfo ta = a.type.id == TypeId::Null ? (b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type) : a.type;
     TypeInfo tb = b.type.id == TypeId::Null ? ta : b.type;
     r.type = arithmeticResultType(op, ta, tb);
+    if (a.isLiteral && b.isLiteral && !a.literal.isNull() && !b.literal.isNull()) {
+        try {
+            Value v = applyArithmetic(op, a.literal, b.literal);
+            Sql folded = literal(v);
+            folded.type = r.type;
+            return folded;
+        } catch (const SqlError&) {
+            // Raised when the statement runs.
+        }
+    }
     bool dates = isDateTimeType(ta.id) || isDateTimeType(tb.id) || isDateTimeType(r.type.id);
-    if (dates || op == '/' || op == '%' || isStringType(r.type.id)) {
+    // Integer results go through the types layer for SQL Server's overflow errors (8115).
+    if (dates || op == '/' || op == '%' || isStringType(r.type.id) || isIntegerType(r.type.id)) {
         r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(ta) + ", " + typeCode(tb) + ", " + a.text +
                  ", " + b.text + ")";
         return r;
@@ -801,6 +814,9 @@ const TableDef& Translator::targetTable(const std::vector<std::string>& parts) {
     if (!name.empty() && name[0] == '@') {
         name = session_.tableVariable(name.substr(1));
     }
+    if (session_.validationVolatile && session_.validationVolatile->count(nameKey(name))) {
+        invalidObject(parts);
+    }
     const TableDef* t = session_.catalog().findTable(name);
     if (!t) {
         invalidObject(parts);
@@ -840,6 +856,9 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     if (!name.empty() && name[0] == '@') {
         tableName = session_.tableVariable(name.substr(1));
         src.tableName = name;
+    }
+    if (session_.validationVolatile && session_.validationVolatile->count(nameKey(tableName))) {
+        invalidObject(t.parts);  // made by the batch itself: bound when it runs
     }
     if (const TableDef* table = session_.catalog().findTable(tableName)) {
         src.table = table;
@@ -984,6 +1003,57 @@ std::string Translator::fromClause(const std::vector<TableRefPtr>& from, Scope& 
 
 // ---------------------------------------------------------------- SELECT
 
+// A plain column in the select list of a grouped query must be one of the groups (8120).
+void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery&) {
+    std::vector<Sql> items;
+    bool anyAggregate = false;
+    for (const SelectItem& item : s.items) {
+        if (item.star) {
+            continue;
+        }
+        items.push_back(expr(*item.expr, scope));
+        anyAggregate = anyAggregate || items.back().isAggregate;
+    }
+    if (s.groupBy.empty() && !anyAggregate) {
+        return;
+    }
+    std::vector<std::string> groups;
+    for (const auto& g : s.groupBy) {
+        groups.push_back(expr(*g, scope).text);
+    }
+    std::size_t k = 0;
+    for (const SelectItem& item : s.items) {
+        if (item.star) {
+            for (const Source& src : scope.sources) {
+                if (!item.starQualifier.empty() && !sameName(src.alias, item.starQualifier)) {
+                    continue;
+                }
+                for (const SourceColumn& c : src.columns) {
+                    std::string text = qualified(src, c.name);
+                    if (std::find(groups.begin(), groups.end(), text) == groups.end()) {
+                        raiseError(8120, "Column '" + src.alias + "." + c.name + "' is invalid in the select list because it is not contained in " +
+                                             std::string(s.groupBy.empty() ? "either an aggregate function or the GROUP BY clause" : "either an aggregate function or the GROUP BY clause") + ".");
+                    }
+                }
+            }
+            continue;
+        }
+        const Sql& e = items[k++];
+        if (item.expr->kind != ExprKind::Column || e.isAggregate) {
+            continue;
+        }
+        if (std::find(groups.begin(), groups.end(), e.text) == groups.end()) {
+            std::string name;
+            for (char c : e.text) {
+                if (c != '"') {
+                    name += c;
+                }
+            }
+            raiseError(8120, "Column '" + name + "' is invalid in the select list because it is not contained in either an aggregate function or the GROUP BY clause.");
+        }
+    }
+}
+
 TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion) {
     Scope scope;
     scope.outer = outer;
@@ -1040,6 +1110,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
         }
         addColumn(isStringType(e.type.id) ? textCollate(e) : e.text, name, e.type);
     }
+    checkGrouping(s, scope, q);
     if (anyAssign && anyRetrieve) {
         raiseError(141, "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.");
     }

@@ -103,6 +103,7 @@ private:
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
+    void checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery& q);
     TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion);
     std::string param(ParamRef p);
     const TableDef& targetTable(const std::vector<std::string>& parts);

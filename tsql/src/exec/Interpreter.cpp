@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog/SystemViews.h"
+#include "exec/BatchValidator.h"
 #include "exec/Errors.h"
 #include "exec/ValueBinding.h"
 #include "parser/Parser.h"
@@ -105,6 +106,15 @@ void Interpreter::runBatch(std::string_view text) {
                             .message();
             m.line = batch->statements[i]->line;
             s_.out->items.push_back(m);
+            return;
+        }
+    }
+    if (batch->validatedVersion != s_.catalog().version()) {
+        try {
+            BatchValidator(s_).validate(batch->statements);
+            batch->validatedVersion = s_.catalog().version();
+        } catch (const SqlError& e) {
+            s_.out->items.push_back(e.message());
             return;
         }
     }

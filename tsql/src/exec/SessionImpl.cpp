@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "catalog/SystemViews.h"
+#include "codegen/Translator.h"
 #include "exec/Errors.h"
 #include "exec/Interpreter.h"
 #include "exec/SqliteFunctions.h"
@@ -157,6 +158,7 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
     if (it != systemViewsFilled.end() && it->second == catalog_.version()) {
         return;
     }
+    systemViewsFilled[fillKey] = catalog_.version();  // also guards a view over this view
     const SystemView* view = nullptr;
     std::size_t dot = key.find('.');
     view = dot == std::string::npos ? findSystemView("", key) : findSystemView(key.substr(0, dot), key.substr(dot + 1));
@@ -169,7 +171,28 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
     }
     execSql(db_, "CREATE TABLE IF NOT EXISTS " + table + " (" + columns + "); DELETE FROM " + table);
     Statement3 ins(db_, "INSERT INTO " + table + " VALUES (" + marks + ")");
-    for (const auto& row : systemViewRows(*view, catalog_, databaseName_, tempdb)) {
+    std::map<std::int64_t, std::vector<SystemViewColumn>> viewColumns;
+    if (key == "INFORMATION_SCHEMA.COLUMNS" || key == "syscolumns" || key == "sys.columns") {
+        for (const ModuleDef* m : catalog_.modules()) {
+            if (m->type != 'V') {
+                continue;
+            }
+            try {
+                std::shared_ptr<Batch> parsed = parseCached(m->definition);
+                const Statement& def = *parsed->statements.at(0);
+                std::vector<ParamRef> params;
+                Translator tr(*this, params);
+                TranslatedQuery q = tr.select(*def.select);
+                auto& cols = viewColumns[m->objectId];
+                for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                    cols.push_back({i < def.columns.size() ? def.columns[i] : q.columns[i].name, q.columns[i].type});
+                }
+            } catch (const std::exception&) {
+                // A view that no longer binds shows no columns.
+            }
+        }
+    }
+    for (const auto& row : systemViewRows(*view, catalog_, databaseName_, tempdb, viewColumns)) {
         ins.reset();
         for (std::size_t i = 0; i < row.size(); ++i) {
             bindValue(ins.get(), static_cast<int>(i + 1), row[i]);

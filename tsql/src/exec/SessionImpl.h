@@ -157,6 +157,8 @@ public:
     std::list<std::string> batchLru;
     std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
     int tableVariableSerial = 0;
+    // While a batch is being compiled: tables it creates, drops or alters (bound only at run time).
+    std::set<std::string>* validationVolatile = nullptr;
 
     void addTranslation(const std::string& sql) { translations_.push_back(sql); }
     std::shared_ptr<Batch> parseCached(std::string_view text);
