@@ -172,6 +172,12 @@ TEST(DateTimeParts, DatePartWithSundayFirst) {
     EXPECT_EQ(datePart(DatePart::IsoWeek, parseDateTimeFor("2021-01-01", TypeId::Date)), 53);
     EXPECT_EQ(datePart(DatePart::Quarter, v), 4);
     EXPECT_EQ(datePart(DatePart::Millisecond, v), 123);
+    // DATETIME milliseconds agree between the shown value, DATEPART and DATEDIFF
+    DateTimeValue seven = parseDateTimeFor("2021-12-31 08:00:00.007", TypeId::DateTime);
+    EXPECT_EQ(datePart(DatePart::Millisecond, seven), 7);
+    EXPECT_EQ(dateDiff(DatePart::Millisecond, parseDateTimeFor("2021-12-31 08:00", TypeId::DateTime), seven),
+              7);
+    EXPECT_EQ(fromStorage(formatStorage(seven, TypeId::DateTime)), seven);
     EXPECT_EQ(dateName(DatePart::Month, v), "December");
     EXPECT_EQ(dateName(DatePart::Weekday, v), "Friday");
     for (const char* name :

@@ -392,7 +392,7 @@ Value toDateTime(const Value& v, TypeId from, const TypeInfo& target, int style)
         for (std::size_t i = 4; i < 8 && i < b.size(); ++i) {
             units = (units << 8) | b[i];
         }
-        dt = DateTimeValue{static_cast<std::int32_t>(days), units * 100'000 / 3};
+        dt = DateTimeValue{static_cast<std::int32_t>(days), ticksOfDateTimeUnits(units)};
     } else {
         throwExplicitNotAllowed(from, to);
     }

@@ -427,6 +427,12 @@ std::string monthAbbrev(int month) {
 
 }  // namespace
 
+std::int64_t ticksOfDateTimeUnits(std::int64_t units) {
+    std::int64_t seconds = units / 300;
+    std::int64_t millis = ((units % 300) * 10 + 1) / 3;  // 0, 3, 7, 10, 13, 17, ...
+    return seconds * DateTimeValue::kTicksPerSecond + millis * 10'000;
+}
+
 std::int64_t daysFromCivil(int year, int month, int day) {
     std::int64_t y = year - (month <= 2 ? 1 : 0);
     std::int64_t era = floorDiv(y, 400);
@@ -514,7 +520,7 @@ DateTimeValue roundForType(DateTimeValue v, TypeId type, int digits) {
             std::int64_t frac = v.ticks % DateTimeValue::kTicksPerSecond;
             std::int64_t units =
                 (frac * 300 + DateTimeValue::kTicksPerSecond / 2) / DateTimeValue::kTicksPerSecond;
-            std::int64_t ticks = seconds * DateTimeValue::kTicksPerSecond + (units * 100'000 + 1) / 3;
+            std::int64_t ticks = seconds * DateTimeValue::kTicksPerSecond + ticksOfDateTimeUnits(units);
             return normalised(v.days, ticks);
         }
         case TypeId::SmallDateTime: {
@@ -582,7 +588,59 @@ std::string formatStorage(const DateTimeValue& v, TypeId type) {
     }
 }
 
+namespace {
+
+bool digitsAt(std::string_view s, std::size_t from, std::size_t count, int& out) {
+    int v = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') {
+            return false;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+// The fixed storage forms ("2021-12-31", "2021-12-31 08:00:00.000", "...00.0000000",
+// "08:00:00.0000000") read without the general parser: they come back from every column.
+std::optional<DateTimeValue> fromFixedForm(std::string_view s) {
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, fraction = 0;
+    std::size_t timeAt = 0;
+    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+        if (!digitsAt(s, 0, 4, year) || !digitsAt(s, 5, 2, month) || !digitsAt(s, 8, 2, day)) {
+            return std::nullopt;
+        }
+        if (s.size() == 10) {
+            return dateTimeFromParts(year, month, day);
+        }
+        if (s[10] != ' ') {
+            return std::nullopt;
+        }
+        timeAt = 11;
+    }
+    std::string_view t = s.substr(timeAt);
+    if (t.size() != 12 && t.size() != 16) {  // HH:MM:SS.fff or HH:MM:SS.fffffff
+        return std::nullopt;
+    }
+    if (t[2] != ':' || t[5] != ':' || t[8] != '.' || !digitsAt(t, 0, 2, hour) || !digitsAt(t, 3, 2, minute) ||
+        !digitsAt(t, 6, 2, second) || !digitsAt(t, 9, t.size() - 9, fraction)) {
+        return std::nullopt;
+    }
+    std::int64_t ticks = t.size() == 12 ? std::int64_t{fraction} * 10'000 : fraction;
+    auto v = dateTimeFromParts(year, month, day, hour, minute, second, ticks);
+    if (v && t.size() == 12) {
+        *v = roundForType(*v, TypeId::DateTime);  // .003 and .007 stand for 1/300 s steps
+    }
+    return v;
+}
+
+}  // namespace
+
 DateTimeValue fromStorage(std::string_view text) {
+    if (auto fixed = fromFixedForm(text)) {
+        return *fixed;
+    }
     auto v = parseDateTime(text);
     if (!v) {
         throw std::invalid_argument("not a date/time: " + std::string(text));
@@ -766,7 +824,7 @@ DateTimeValue fromFloatDays(double days) {
     double fraction = days - whole;
     // to 1/300 s, as DATETIME keeps it
     auto units = static_cast<std::int64_t>(std::llround(fraction * 86'400.0 * 300.0));
-    std::int64_t ticks = units / 300 * DateTimeValue::kTicksPerSecond + ((units % 300) * 100'000 + 1) / 3;
+    std::int64_t ticks = ticksOfDateTimeUnits(units);
     return normalised(static_cast<std::int64_t>(whole), ticks);
 }
 

@@ -52,6 +52,10 @@ DateTimeValue parseDateTimeFor(std::string_view text, TypeId target);
 // minute, DATETIME2/TIME to `digits` fraction digits, DATE to the day.
 DateTimeValue roundForType(DateTimeValue v, TypeId type, int digits = 7);
 
+// Ticks of a number of DATETIME's 1/300 s units, on the whole milliseconds DATETIME shows (2 units
+// = .007 s), so that the shown value, DATEPART and DATEDIFF in milliseconds agree.
+std::int64_t ticksOfDateTimeUnits(std::int64_t units);
+
 // Whether the value lies in the range of the type (DATETIME from 1753-01-01, SMALLDATETIME
 // 1900-01-01 .. 2079-06-06, DATE/DATETIME2 0001-01-01 .. 9999-12-31).
 bool inRangeFor(const DateTimeValue& v, TypeId type);
