@@ -187,7 +187,9 @@ TEST(DateBuiltins, Results) {
         {"ISDATE", {varchar("2021-12-31")}, "1"},
     });
     EXPECT_EQ(errorNumber([] { call("DATEFROMPARTS", {i(2021), i(2), i(30)}); }), 289);
-    EXPECT_EQ(errorNumber([] { call("DATEADD", {part("fortnight"), i(1), i(0)}); }, nullptr, 15), 155);
+    std::string text;
+    EXPECT_EQ(errorNumber([] { call("DATEADD", {part("fortnight"), i(1), i(0)}); }, &text, 15), 155);
+    EXPECT_EQ(text, "'fortnight' is not a recognized dateadd option.");
     EXPECT_EQ(errorNumber([] { call("DATEDIFF", {part("day"), varchar("x"), i(0)}); }), 241);
     EXPECT_TRUE(findBuiltin("DATEADD")->firstArgIsDatePart);
 }

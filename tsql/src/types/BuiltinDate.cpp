@@ -27,8 +27,9 @@ DateTimeValue dateArg(const Value& v) {
     return *dateTimeOf(convertValue(v, kDateTime));
 }
 
-DatePart partArg(const Value& v) {
-    return datePartOrThrow(textArg(v), "datepart");
+// The datepart argument; an unknown name is reported with the function's name ("dateadd option").
+DatePart partArg(const Value& v, const char* function) {
+    return datePartOrThrow(textArg(v), function);
 }
 
 Value clockValue(std::chrono::system_clock::time_point t, TypeInfo type) {
@@ -72,7 +73,7 @@ TypeInfo dateaddType(ArgTypes t) {
 }
 
 Value dateaddEval(Args a, const FunctionContext&) {
-    DatePart part = partArg(a[0]);
+    DatePart part = partArg(a[0], "dateadd");
     if (a[1].isNull() || a[2].isNull()) {
         return Value::null();
     }
@@ -87,7 +88,7 @@ Value dateaddEval(Args a, const FunctionContext&) {
 }
 
 Value datediffEval(Args a, const FunctionContext&) {
-    DatePart part = partArg(a[0]);
+    DatePart part = partArg(a[0], "datediff");
     if (a[1].isNull() || a[2].isNull()) {
         return Value::null();
     }
@@ -95,7 +96,7 @@ Value datediffEval(Args a, const FunctionContext&) {
 }
 
 Value datediffBigEval(Args a, const FunctionContext&) {
-    DatePart part = partArg(a[0]);
+    DatePart part = partArg(a[0], "datediff_big");
     if (a[1].isNull() || a[2].isNull()) {
         return Value::null();
     }
@@ -117,7 +118,7 @@ Value datediffBigEval(Args a, const FunctionContext&) {
 }
 
 Value datepartEval(Args a, const FunctionContext&) {
-    DatePart part = partArg(a[0]);
+    DatePart part = partArg(a[0], "datepart");
     if (a[1].isNull()) {
         return Value::null();
     }
@@ -125,7 +126,7 @@ Value datepartEval(Args a, const FunctionContext&) {
 }
 
 Value datenameEval(Args a, const FunctionContext&) {
-    DatePart part = partArg(a[0]);
+    DatePart part = partArg(a[0], "datename");
     if (a[1].isNull()) {
         return Value::null();
     }
