@@ -746,9 +746,21 @@ void Interpreter::selectInto(const Statement& st) {
     }
 }
 
+void Interpreter::beginWrite(const char* sql) {
+    try {
+        execSql(s_.db(), sql);
+    } catch (const std::runtime_error&) {
+        int rc = sqlite3_errcode(s_.db());
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            raiseError(1222, "Lock request time out period exceeded.");
+        }
+        throw;
+    }
+}
+
 void Interpreter::runInStatementTransaction(const std::function<void()>& body) {
     bool autocommit = s_.tranCount == 0;
-    execSql(s_.db(), autocommit ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_statement");
+    beginWrite(autocommit ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_statement");
     try {
         body();
     } catch (...) {
@@ -1883,7 +1895,7 @@ void Interpreter::transaction(const Statement& st) {
     switch (st.kind) {
         case StatementKind::BeginTran:
             if (s_.tranCount == 0) {
-                execSql(s_.db(), "BEGIN IMMEDIATE");
+                beginWrite("BEGIN IMMEDIATE");
             }
             ++s_.tranCount;
             break;

@@ -79,6 +79,7 @@ private:
     std::string indexSqlName(const TableDef& t, const std::string& index) const;
     std::string indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const;
     std::string duplicateKeyValue(CompiledPlan& p, const TableDef& t, const std::vector<std::string>& key);
+    void beginWrite(const char* sql);
     void runInStatementTransaction(const std::function<void()>& body);
     void rollbackAll();
     void afterRollback();

@@ -1,0 +1,45 @@
+// Golden translations: the SQLite SQL of key statements. They pin the design decisions
+// (collation on text, parameters for variables, engine-side identity and defaults) rather than
+// every blank.
+#include "EngineTestSupport.h"
+
+namespace tsql::test {
+
+class TranslationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.executeOrThrow(
+            "CREATE TABLE T(ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, Kod NVARCHAR(10) NOT NULL, "
+            "Datum DATETIME NULL, Kusy NUMERIC(19,6) NOT NULL DEFAULT 0)");
+    }
+    std::string translate(const std::string& batch) {
+        s.executeOrThrow(batch);
+        const auto& t = s.lastTranslation();
+        EXPECT_FALSE(t.empty());
+        return t.empty() ? "" : t.back();
+    }
+    Session s{":memory:"};
+};
+
+TEST_F(TranslationTest, TextComparisonUsesTheCollationAndVariablesAreParameters) {
+    EXPECT_EQ(translate("DECLARE @k NVARCHAR(10) = N'a' SELECT ID FROM T WHERE Kod = @k"),
+              "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE ((\"T\".\"Kod\") COLLATE TSQL = ?1)");
+}
+
+TEST_F(TranslationTest, DateLiteralIsConvertedOnceToTheStorageForm) {
+    EXPECT_EQ(translate("SELECT ID FROM T WHERE Datum >= '20211231'"),
+              "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE (\"T\".\"Datum\" >= '2021-12-31 00:00:00.000')");
+}
+
+TEST_F(TranslationTest, InsertGetsIdentityAndDefaultFromTheEngine) {
+    EXPECT_EQ(translate("INSERT INTO T(Kod) VALUES(N'x')"),
+              "INSERT INTO main.\"T\" (\"Kod\", \"ID\", \"Kusy\") VALUES ('x', tsql_next_identity(" +
+                  renderValue(scalar(s.executeOrThrow("SELECT OBJECT_ID('T')"))) + "), 0.0)");
+}
+
+TEST_F(TranslationTest, TooLongTextIsCheckedOnAssignment) {
+    std::string sql = translate("DECLARE @k NVARCHAR(50) = N'a' UPDATE T SET Kod = @k");
+    EXPECT_NE(sql.find("tsql_assign(?1"), std::string::npos) << sql;
+}
+
+}  // namespace tsql::test
