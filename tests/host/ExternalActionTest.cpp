@@ -54,14 +54,15 @@ TEST_F(ExternalActionTest, ActionRunsItsPluginWithTheCurrentAndMarkedRows) {
     host::BrowseWindow* window = openWorkplaces();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->triggerAction("Zapis"));
-    // Marking two rows: the marked IDs go with the current row.
-    window->selectRowId(2);
+    // Marking two rows: the marked IDs go with the current row (the grid is ordered by workplace
+    // code, FRE01 with ID 2 first).
+    window->selectRowId(1);
     window->grid()->selectionModel()->select(window->grid()->model()->index(0, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(window->triggerAction("Zapis"));
     std::string id = std::to_string(actionId("Zapis"));
-    EXPECT_EQ(probeLog(), (std::vector<std::string>{"run " + id + " 11022 TabCPraco row=1 marked=",
-                                                    "run " + id + " 11022 TabCPraco row=2 marked=1,2"}));
+    EXPECT_EQ(probeLog(), (std::vector<std::string>{"run " + id + " 11022 TabCPraco row=2 marked=",
+                                                    "run " + id + " 11022 TabCPraco row=1 marked=2,1"}));
     window->close();
 }
 
@@ -82,8 +83,8 @@ TEST_F(ExternalActionTest, PluginCalledAgainFromTheBrowseItOpened) {
     std::string nested = std::to_string(actionId("Vnorene"));
     std::string inner = std::to_string(actionId("Zapis"));
     EXPECT_EQ(probeLog(), (std::vector<std::string>{
-                              "run " + nested + " 11022 TabCPraco row=1 marked=",
-                              "run " + inner + " 11022 TabCPraco row=1 marked=", "after " + nested}));
+                              "run " + nested + " 11022 TabCPraco row=2 marked=",
+                              "run " + inner + " 11022 TabCPraco row=2 marked=", "after " + nested}));
     EXPECT_TRUE(answers.finished());
     first->close();
 }

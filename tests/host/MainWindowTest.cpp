@@ -57,13 +57,21 @@ TEST_F(MainWindowTest, SilentInstallationFilesThePluginBrowsesUnderTaktrum) {
     auto folders = navigatorOf(window);
     EXPECT_EQ(folders["Taktrum"], (std::vector<std::string>{"Kódy přerušení operace", "LCD Terminál"}));
 
-    // The plug-in's browses open from the navigator with the actions the plug-in registered.
+    // The plug-in's browse opens with the actions the plug-in registered for it.
     tsql::ResultSet number = host::SqlBatch::query(
-        *session_, "SELECT Cislo + 100000 FROM TabObecnyPrehled WHERE NazevSys=N'qvw__LCDTerminal'");
+        *session_, "SELECT Cislo + 100000 FROM TabObecnyPrehled WHERE NazevSys=N'qvw__CisPreruseni'");
     ASSERT_EQ(number.rows.size(), 1u);
-    com::check(services()->OpenBrowse(static_cast<int32_t>(number.rows[0][0].asInteger()), ""));
+    int32_t browse = static_cast<int32_t>(number.rows[0][0].asInteger());
+    tsql::ResultSet registered = host::SqlBatch::query(
+        *session_, "SELECT NazevSys FROM TabExtKom WHERE CisloPrehledu=" + std::to_string(browse));
+    com::check(services()->OpenBrowse(browse, ""));
     ASSERT_NE(windows_->lastBrowseWindow(), nullptr);
-    EXPECT_NE(windows_->lastBrowseWindow()->findChild<QAction*>("Akce_ActionEvidenceOperaci"), nullptr);
+    for (const auto& row : registered.rows) {
+        EXPECT_NE(windows_->lastBrowseWindow()->findChild<QAction*>(
+                      QString::fromStdString("Akce_" + row[0].asText())),
+                  nullptr)
+            << row[0].asText();
+    }
     windows_->lastBrowseWindow()->close();
 }
 #endif
