@@ -2,7 +2,6 @@
 // the trigonometric functions.
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "types/BuiltinSupport.h"
 #include "types/NumberText.h"
@@ -288,14 +287,7 @@ Value randEval(Args a, const FunctionContext& ctx) {
         bits = x ^ (x >> 31);
     } else {
         unsigned char bytes[16] = {};
-        if (ctx.random) {
-            ctx.random(bytes);
-        } else {
-            std::random_device rd;
-            for (unsigned char& b : bytes) {
-                b = static_cast<unsigned char>(rd());
-            }
-        }
+        fillRandom(ctx, bytes);
         for (int i = 0; i < 8; ++i) {
             bits = (bits << 8) | bytes[i];
         }

@@ -21,6 +21,8 @@ std::span<const BuiltinFunction> dateFunctions();
 std::span<const BuiltinFunction> otherFunctions();
 
 bool anyNull(Args args);
+// 16 random bytes from the context's source, or from the system's when it has none.
+void fillRandom(const FunctionContext& ctx, unsigned char (&bytes)[16]);
 // The argument as text (converted as SQL Server does implicitly).
 std::string textArg(const Value& v);
 // The argument as an integer (numbers cut toward zero, strings parsed).

@@ -22,6 +22,17 @@ bool anyNull(Args args) {
     return false;
 }
 
+void fillRandom(const FunctionContext& ctx, unsigned char (&bytes)[16]) {
+    if (ctx.random) {
+        ctx.random(bytes);
+        return;
+    }
+    std::random_device rd;
+    for (unsigned char& b : bytes) {
+        b = static_cast<unsigned char>(rd());
+    }
+}
+
 std::string textArg(const Value& v) {
     TypeInfo t = staticTypeOf(v);
     if (isStringType(t.id)) {
@@ -106,13 +117,7 @@ Value nullifEval(Args a, const FunctionContext&) {
 // ---- ISNUMERIC, NEWID, HASHBYTES, context ---------------------------------------------------------
 
 bool isNumericText(std::string_view s) {
-    std::string_view t = s;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n')) {
-        t.remove_prefix(1);
-    }
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) {
-        t.remove_suffix(1);
-    }
+    std::string_view t = trimWhitespace(s);
     if (t.empty()) {
         return false;
     }
@@ -146,26 +151,13 @@ Value isnumericEval(Args a, const FunctionContext&) {
 
 Value newidEval(Args, const FunctionContext& ctx) {
     unsigned char bytes[16];
-    if (ctx.random) {
-        ctx.random(bytes);
-    } else {
-        std::random_device rd;
-        for (unsigned char& b : bytes) {
-            b = static_cast<unsigned char>(rd());
-        }
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    fillRandom(ctx, bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4, random
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string s;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            s += '-';
-        }
-        s += kHex[bytes[i] >> 4];
-        s += kHex[bytes[i] & 15];
-    }
-    return Value({TypeId::UniqueIdentifier}, s);
+    std::string hex = binaryToHex(Blob(bytes, bytes + 16), false);
+    return Value({TypeId::UniqueIdentifier}, hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" +
+                                                 hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+                                                 hex.substr(20));
 }
 
 Value hashbytesEval(Args a, const FunctionContext&) {

@@ -173,6 +173,17 @@ std::string_view trimTrailingBlanks(std::string_view text) {
     return text.substr(0, e);
 }
 
+std::string_view trimWhitespace(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 std::string upperText(std::string_view utf8) {
     std::u32string t = utf8ToUtf32(utf8);
     for (char32_t& c : t) {

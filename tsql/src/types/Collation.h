@@ -32,4 +32,7 @@ std::size_t utf8Length(std::string_view utf8);  // characters
 // Text without trailing blanks (spaces only, as SQL Server).
 std::string_view trimTrailingBlanks(std::string_view text);
 
+// Text without leading and trailing spaces, tabs and line breaks (around numbers and dates).
+std::string_view trimWhitespace(std::string_view text);
+
 }  // namespace tsql

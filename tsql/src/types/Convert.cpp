@@ -47,16 +47,6 @@ std::string textOf(const Value& v) {
     throw std::logic_error("value has no text storage");
 }
 
-std::string hexOf(const Blob& b, bool prefix) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string s = prefix ? "0x" : "";
-    for (std::uint8_t byte : b) {
-        s += kHex[byte >> 4];
-        s += kHex[byte & 15];
-    }
-    return s;
-}
-
 std::optional<Blob> blobFromHex(std::string_view text, bool requirePrefix) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.remove_prefix(2);
@@ -156,7 +146,7 @@ std::string guidFromBytes(const Blob& b) {
     for (int i = 0; i < 16 && static_cast<std::size_t>(i) < b.size(); ++i) {
         canonical[static_cast<std::size_t>(kGuidByteOrder[i])] = b[static_cast<std::size_t>(i)];
     }
-    std::string hex = hexOf(canonical, false);
+    std::string hex = binaryToHex(canonical, false);
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
            "-" + hex.substr(20);
 }
@@ -500,7 +490,7 @@ std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
     }
     if (isBinaryType(from)) {
         if (style == 1 || style == 2) {
-            return hexOf(v.asBlob(), style == 1);
+            return binaryToHex(v.asBlob(), style == 1);
         }
         return textFromBytes(v.asBlob(), isUnicodeType(to));
     }
@@ -614,6 +604,16 @@ Value convertUnbounded(const Value& v, const TypeInfo& target) {
 }
 
 }  // namespace
+
+std::string binaryToHex(const Blob& bytes, bool withPrefix) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s = withPrefix ? "0x" : "";
+    for (std::uint8_t byte : bytes) {
+        s += kHex[byte >> 4];
+        s += kHex[byte & 15];
+    }
+    return s;
+}
 
 TypeInfo staticTypeOf(const Value& v) {
     if (v.type().id != TypeId::Null || v.isNull()) {

@@ -36,6 +36,9 @@ Value assignToVariable(const Value& v, const TypeInfo& type);
 // suggests: int, float, varchar or varbinary.
 TypeInfo staticTypeOf(const Value& v);
 
+// Bytes as upper-case hex digits, with "0x" in front when asked ("0x4142").
+std::string binaryToHex(const Blob& bytes, bool withPrefix);
+
 // The value's number as a double (integers, numeric, money, float, bit). Throws std::logic_error
 // for a non-numeric storage.
 double numericOf(const Value& v);

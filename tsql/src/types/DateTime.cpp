@@ -88,21 +88,13 @@ bool isBlankSep(const Token& t) {
     return t.kind == Token::Sep && (t.text == " " || t.text == "\t");
 }
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return r;
-}
-
 std::optional<int> monthFromWord(std::string_view w) {
     if (w.size() < 3) {
         return std::nullopt;
     }
-    std::string u = upperAscii(w);
+    std::string u = upperText(w);
     for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
-        std::string name = upperAscii(kMonthNames[m]);
+        std::string name = upperText(kMonthNames[m]);
         if (name.compare(0, u.size(), u) == 0) {
             return static_cast<int>(m) + 1;
         }
@@ -255,7 +247,7 @@ bool parseTimePart(const std::vector<Token>& toks, ParsedParts& p) {
             }
             expectNumber = false;
         } else if (t.kind == Token::Word) {
-            std::string u = upperAscii(t.text);
+            std::string u = upperText(t.text);
             if ((u == "AM" || u == "PM") && !pm) {
                 pm = (u == "PM");
             } else if (u == "Z" && !pm) {
@@ -328,7 +320,7 @@ bool startsTime(const std::vector<Token>& toks, std::size_t i) {
         ++j;
     }
     if (j < toks.size() && toks[j].kind == Token::Word) {
-        std::string u = upperAscii(toks[j].text);
+        std::string u = upperText(toks[j].text);
         return u == "AM" || u == "PM";
     }
     return false;
@@ -361,18 +353,6 @@ std::optional<ParsedParts> parseParts(std::string_view text) {
         return std::nullopt;
     }
     return p;  // the date itself may still be out of range (month 13, February 30)
-}
-
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) {
-        ++b;
-    }
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) {
-        --e;
-    }
-    return std::string(s.substr(b, e - b));
 }
 
 // ---- formatting ----------------------------------------------------------------------------------
@@ -473,7 +453,7 @@ std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int
 }
 
 std::optional<DateTimeValue> parseDateTime(std::string_view text) {
-    std::string t = trimmed(text);
+    std::string t(trimWhitespace(text));
     if (t.empty()) {
         return DateTimeValue{};
     }
@@ -490,7 +470,7 @@ DateTimeValue parseDateTimeFor(std::string_view text, TypeId target) {
         throwSqlError(242, "The conversion of a varchar data type to a " + typeName(target) +
                                " data type resulted in an out-of-range value.");
     };
-    std::string t = trimmed(text);
+    std::string t(trimWhitespace(text));
     std::optional<DateTimeValue> v;
     if (t.empty()) {
         v = DateTimeValue{};
@@ -786,7 +766,7 @@ std::string formatStyle(const DateTimeValue& v, TypeId type, int style, int digi
 }
 
 std::optional<DateTimeValue> parseDateTimeStyle(std::string_view text, int style) {
-    std::string t = trimmed(text);
+    std::string t(trimWhitespace(text));
     int base = style % 100;
     bool dayFirst = base == 3 || base == 4 || base == 5 || base == 13;
     if (dayFirst || base == 1 || base == 10 || base == 101) {
@@ -840,7 +820,7 @@ DateTimeValue fromClock(std::chrono::system_clock::time_point t) {
 }
 
 std::optional<DatePart> datePartFromName(std::string_view name) {
-    std::string n = upperAscii(name);
+    std::string n = upperText(name);
     struct Entry {
         std::string_view name;
         DatePart part;

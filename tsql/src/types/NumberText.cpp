@@ -7,23 +7,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "types/Collation.h"
+
 namespace tsql {
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 double pow10(int n) {
     return std::pow(10.0, n);
@@ -91,7 +79,7 @@ double truncateToScale(double v, int scale) {
 
 std::optional<std::int64_t> parseIntegerText(std::string_view text, bool& overflow) {
     overflow = false;
-    std::string_view s = trimBlanks(text);
+    std::string_view s = trimWhitespace(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -120,7 +108,7 @@ std::optional<std::int64_t> parseIntegerText(std::string_view text, bool& overfl
 }
 
 std::optional<double> parseDecimalText(std::string_view text) {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = trimWhitespace(text);
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         ++i;
@@ -143,7 +131,7 @@ std::optional<double> parseDecimalText(std::string_view text) {
 }
 
 std::optional<double> parseFloatText(std::string_view text) {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = trimWhitespace(text);
     if (s.empty()) {
         return 0.0;
     }
@@ -174,12 +162,12 @@ std::optional<double> parseFloatText(std::string_view text) {
 std::optional<double> parseMoneyText(std::string_view text) {
     // currency sign and thousands separators are ignored; a sign or point alone reads as 0
     std::string cleaned;
-    for (char c : trimBlanks(text)) {
+    for (char c : trimWhitespace(text)) {
         if (c != '$' && c != ',') {
             cleaned += c;
         }
     }
-    std::string_view rest = trimBlanks(cleaned);
+    std::string_view rest = trimWhitespace(cleaned);
     if (rest.find_first_of("0123456789") == std::string_view::npos) {
         return rest.empty() || rest == "." || rest == "+" || rest == "-" || rest == "+." || rest == "-."
                    ? std::optional<double>(0.0)

@@ -17,16 +17,6 @@ std::string renderFixed(double v, int scale) {
 
 namespace {
 
-std::string renderHex(const Blob& b) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string s = "0x";
-    for (std::uint8_t byte : b) {
-        s += kHex[byte >> 4];
-        s += kHex[byte & 15];
-    }
-    return s;
-}
-
 std::string renderDateTime(const Value& v, TypeId id) {
     std::string s = v.isText() ? v.asText() : formatStorage(roundForType(*dateTimeOf(v), id), id);
     if (id == TypeId::SmallDateTime && s.size() == 23) {
@@ -71,7 +61,7 @@ std::string renderValue(const Value& v) {
         return renderFloat(v.asDouble(), false);
     }
     if (v.isBlob()) {
-        return renderHex(v.asBlob());
+        return binaryToHex(v.asBlob(), true);
     }
     return v.asText();
 }
