@@ -1,5 +1,6 @@
 #include "core/BrowseCatalog.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "core/HostError.h"
@@ -74,6 +75,32 @@ std::string orderList(const std::string& lines) {
         }
     }
     return list;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// Definition lines "SysName<1>UserName<1>..." separated by carriage returns.
+void addOverviewCaptions(const std::string& definition, std::map<std::string, std::string>& captions) {
+    std::string line;
+    std::stringstream lines(definition);
+    while (std::getline(lines, line, '\r')) {
+        size_t first = line.find('\x01');
+        if (first == std::string::npos) {
+            continue;
+        }
+        size_t second = line.find('\x01', first + 1);
+        std::string caption =
+            line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        std::string name = trimmed(line.substr(0, first));
+        if (!name.empty() && !trimmed(caption).empty()) {
+            captions[lowerCase(name)] = caption;
+        }
+    }
 }
 
 std::optional<BrowseDefinition> hostBrowse(tsql::Session& session, int32_t number) {
@@ -167,6 +194,25 @@ std::vector<NavigatorEntry> BrowseCatalog::navigator(tsql::Session& session) {
         entries.push_back({textOf(row[0]), intOf(row[1]), textOf(row[2])});
     }
     return entries;
+}
+
+std::map<std::string, std::string> BrowseCatalog::captions(tsql::Session& session,
+                                                           const BrowseDefinition& browse) {
+    std::map<std::string, std::string> captions;
+    tsql::ResultSet overview = SqlBatch::query(
+        session, "SELECT DefAttrs FROM TabObecnyPrehled WHERE NazevSys=" + SqlText::literal(browse.viewName));
+    if (!overview.rows.empty()) {
+        addOverviewCaptions(textOf(overview.rows.front()[0]), captions);
+    }
+    tsql::ResultSet attributes =
+        SqlBatch::query(session, "SELECT NazevAtrSys, NazevAtrVer FROM TabUzivAtr WHERE NazevTabulkySys=" +
+                                     SqlText::literal(browse.viewName));
+    for (const auto& row : attributes.rows) {
+        if (!trimmed(textOf(row[1])).empty()) {
+            captions[lowerCase(textOf(row[0]))] = textOf(row[1]);
+        }
+    }
+    return captions;
 }
 
 std::string BrowseCatalog::gridQuery(tsql::Session& session, const BrowseDefinition& browse,

@@ -1,7 +1,9 @@
 #pragma once
 // Reads the host's browse registrations and builds the query of a browse window.
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/BrowseDefinition.h"
@@ -27,6 +29,11 @@ class BrowseCatalog {
     static std::string gridQuery(tsql::Session& session, const BrowseDefinition& browse,
                                  const std::string& filter);
     static constexpr const char* kRowIdColumn = "__RowID";
+
+    // Column captions of the grid by column name (lower case): the registered overview's
+    // captions and the captions of the extension attributes.
+    static std::map<std::string, std::string> captions(tsql::Session& session,
+                                                       const BrowseDefinition& browse);
 };
 
 }  // namespace host

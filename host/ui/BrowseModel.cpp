@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cctype>
+
 #include "core/ValueConversion.h"
 
 namespace host {
@@ -12,6 +14,13 @@ void BrowseModel::setRows(tsql::ResultSet rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+void BrowseModel::setCaptions(std::map<std::string, std::string> captions) {
+    captions_ = std::move(captions);
+    if (columnCount() > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
 }
 
 int BrowseModel::rowCount(const QModelIndex& parent) const {
@@ -38,6 +47,10 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         return QString::fromStdString(value.toString());
     }
+    if (role == kSortRole) {
+        return value.isNumber() ? QVariant(value.toDouble())
+                                : QVariant(QString::fromStdString(value.toString()));
+    }
     if (role == Qt::TextAlignmentRole && value.isNumber()) {
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -48,7 +61,13 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    return QString::fromStdString(rows_.columns[static_cast<size_t>(section) + 1].name);
+    std::string name = rows_.columns[static_cast<size_t>(section) + 1].name;
+    std::string key = name;
+    for (char& c : key) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto caption = captions_.find(key);
+    return QString::fromStdString(caption == captions_.end() ? name : caption->second);
 }
 
 std::optional<int64_t> BrowseModel::rowId(int row) const {

@@ -3,7 +3,9 @@
 // row and not shown.
 
 #include <QAbstractTableModel>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "com/Variant.h"
 #include "tsql/tsql.h"
@@ -12,9 +14,14 @@ namespace host {
 
 class BrowseModel : public QAbstractTableModel {
   public:
+    // Numbers sort as numbers, everything else as text.
+    static constexpr int kSortRole = Qt::UserRole + 1;
+
     explicit BrowseModel(QObject* parent = nullptr);
 
     void setRows(tsql::ResultSet rows);
+    // Header captions by column name in lower case; a column without one shows its name.
+    void setCaptions(std::map<std::string, std::string> captions);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,6 +40,7 @@ class BrowseModel : public QAbstractTableModel {
     com::Variant cell(int row, int column) const;
 
     tsql::ResultSet rows_;
+    std::map<std::string, std::string> captions_;
 };
 
 }  // namespace host

@@ -56,8 +56,13 @@ BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filt
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSortingEnabled(true);
+    grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    // The rows keep the browse's own order until the user sorts by a column.
+    proxy_->setSortRole(BrowseModel::kSortRole);
+    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grid_->setSortingEnabled(true);
 
     actionsMenu_ = new QMenu(this);
     actionsMenu_->setObjectName(QStringLiteral("MenuAkce"));
@@ -88,6 +93,7 @@ BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filt
     layout->addLayout(bottom);
 
     buildActions();
+    model_->setCaptions(BrowseCatalog::captions(host_.session(), browse_));
     load();
 }
 
@@ -123,12 +129,14 @@ int BrowseWindow::sourceRow(int proxyRow) const {
 
 void BrowseWindow::load() {
     std::optional<int64_t> keep = currentRowId();
-    model_->setRows(SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
+    model_->setRows(
+        SqlBatch::query(host_.session(), BrowseCatalog::gridQuery(host_.session(), browse_, filter_)));
     if (!keep || !selectRowId(*keep)) {
         if (proxy_->rowCount() > 0) {
             grid_->setCurrentIndex(proxy_->index(0, 0));
         }
     }
+    grid_->resizeColumnsToContents();
 }
 
 void BrowseWindow::refresh(int32_t /*what*/) {

@@ -127,6 +127,7 @@ void MainWindow::reloadPlugins() {
         plugins_->setItem(row, 1, new QTableWidgetItem(version));
         plugins_->setItem(row, 2, new QTableWidgetItem(q(plugin->path())));
     }
+    plugins_->resizeColumnsToContents();
     if (plugins_->rowCount() > 0) {
         plugins_->selectRow(0);
     }

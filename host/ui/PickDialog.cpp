@@ -24,6 +24,7 @@ PickDialog::PickDialog(Host& host, const BrowseDefinition& browse, const PickReq
     resize(800, 480);
 
     model_ = new BrowseModel(this);
+    model_->setCaptions(BrowseCatalog::captions(host.session(), browse));
     model_->setRows(
         SqlBatch::query(host.session(), BrowseCatalog::gridQuery(host.session(), browse, request.filter)));
     std::string answered = request.keyColumn.empty() ? request.column : request.keyColumn;
@@ -46,7 +47,9 @@ PickDialog::PickDialog(Host& host, const BrowseDefinition& browse, const PickReq
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
+    grid_->resizeColumnsToContents();
     connect(grid_, &QTableView::doubleClicked, this, &QDialog::accept);
 
     auto* buttons = new QDialogButtonBox(this);
