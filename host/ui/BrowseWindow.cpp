@@ -211,11 +211,14 @@ bool BrowseWindow::triggerAction(const std::string& systemName) {
 }
 
 void BrowseWindow::runAction(const BrowseAction& action) {
+    // The user may close this window while the plug-in runs: nothing of it is used afterwards.
     QPointer<BrowseWindow> self(this);
+    const BrowseAction running = action;
+    Host& host = host_;
     try {
-        host_.runAction(action, callContext());
+        host.runAction(running, callContext());
     } catch (const std::exception& e) {
-        host_.ui().showError(e.what());
+        host.ui().showError(e.what());
     }
     if (self) {
         self->activateWindow();
