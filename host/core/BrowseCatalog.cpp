@@ -219,7 +219,6 @@ std::string BrowseCatalog::gridQuery(tsql::Session& session, const BrowseDefinit
                                      const std::string& filter) {
     const std::string view = SqlText::identifier(browse.viewName);
     std::string columns = browse.columns;
-    std::string joins;
     tsql::ResultSet attributes = SqlBatch::query(
         session, "SELECT NazevAtrSys, Externi, ExtEd_Atr FROM TabUzivAtr WHERE NazevTabulkySys=" +
                      SqlText::literal(browse.viewName) +
@@ -233,14 +232,14 @@ std::string BrowseCatalog::gridQuery(tsql::Session& session, const BrowseDefinit
             }
             continue;
         }
-        if (joins.empty()) {
-            joins = " LEFT OUTER JOIN " + extension + " ON " + extension + ".ID=" + view + "." +
-                    SqlText::identifier(browse.keyColumn);
-        }
-        columns += ", " + extension + "." + SqlText::identifier(name);
+        // A subquery rather than a join, so that the caller's filter may name the browse's columns
+        // without their table.
+        columns += ", (SELECT E." + SqlText::identifier(name) + " FROM " + extension +
+                   " E WHERE E.ID=" + view + "." + SqlText::identifier(browse.keyColumn) + ") AS " +
+                   SqlText::identifier(name);
     }
     std::string sql = "SELECT " + view + "." + SqlText::identifier(browse.keyColumn) + " AS " +
-                      SqlText::identifier(kRowIdColumn) + ", " + columns + "\rFROM " + browse.source + joins;
+                      SqlText::identifier(kRowIdColumn) + ", " + columns + "\rFROM " + browse.source;
     if (!SqlText::isBlank(filter)) {
         sql += "\rWHERE (" + filter + ")";
     }

@@ -72,8 +72,9 @@ TEST_F(HostDatabaseTest, GridShowsComputedAndStoredExtensionAttributes) {
         "INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys, TypAtr, Externi, ExtEd_Atr, Viditelnost)\r"
         "  VALUES(N'TabCPraco', N'_Skryty', N'INT', 1, N'1', N'N')");
     host::BrowseDefinition browse = host::BrowseCatalog::require(*session_, 11022);
+    // The filter may name a column without its table, although TabCPraco_EXT has an ID too.
     tsql::ResultSet rows =
-        host::SqlBatch::query(*session_, host::BrowseCatalog::gridQuery(*session_, browse, ""));
+        host::SqlBatch::query(*session_, host::BrowseCatalog::gridQuery(*session_, browse, "ID=1"));
     ASSERT_EQ(rows.rows.size(), 1u);
     std::vector<std::string> names;
     for (const auto& column : rows.columns) {
