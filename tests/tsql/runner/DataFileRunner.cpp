@@ -21,16 +21,18 @@ std::vector<std::string> textsOf(const std::vector<TranscriptLine>& lines) {
 
 // "YYYY-MM-DD HH:MM:SS[.fff]" as wall-clock time; the runner's process runs in UTC.
 std::chrono::system_clock::time_point parseClock(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &ms);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char fraction[16] = "";
+    int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d.%15[0-9]", &y, &mo, &d, &h, &mi, &s, fraction);
     if (n < 3) {
         throw std::runtime_error("bad clock '" + text + "', expected YYYY-MM-DD HH:MM:SS[.fff]");
     }
+    std::string millis = (std::string(fraction) + "000").substr(0, 3);
     using namespace std::chrono;
     sys_days day =
         year_month_day{year{y}, month{static_cast<unsigned>(mo)}, std::chrono::day{static_cast<unsigned>(d)}};
     return time_point_cast<system_clock::duration>(day + hours{h} + minutes{mi} + seconds{s} +
-                                                   milliseconds{ms});
+                                                   milliseconds{std::stoi(millis)});
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ int DataFileRunner::run(const DataFile& file) {
         try {
             ok = runRecord(r);
         } catch (const std::exception& e) {
-            fail(r, std::string("exception from the engine: ") + e.what());
+            fail(r, std::string("exception: ") + e.what());
         }
         failed += ok ? 0 : 1;
     }
