@@ -18,10 +18,10 @@ void HostQuery::checkIndex(int32_t index) const {
 }
 
 com::Variant HostQuery::valueAt(int32_t index) const {
-    checkIndex(index);
     if (current_ >= rows_.rows.size()) {
-        return com::Variant::null();
+        return com::Variant::null();  // no current row, also when the batch returned no result set
     }
+    checkIndex(index);
     return ValueConversion::toVariant(rows_.rows[current_][static_cast<size_t>(index)],
                                       rows_.columns[index].type);
 }

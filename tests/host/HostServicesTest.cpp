@@ -123,6 +123,7 @@ TEST_F(HostServicesTest, ABatchWithoutResultSetGivesAnEmptyCursor) {
     com::check(query->RecordCount(&count));
     EXPECT_NE(eof, 0);
     EXPECT_EQ(count, 0);
+    EXPECT_TRUE(field(query.get(), 0).isNull());
 }
 
 TEST_F(HostServicesTest, ContextAndHostIdentity) {

@@ -66,4 +66,25 @@ TEST_F(HostDemoTest, MaterialsOverviewIsRegisteredAndFiltersByOrderAndPart) {
     EXPECT_EQ(number("SELECT StavSkladu FROM qvw_MaterialyAPolotovary WHERE RegCis=N'CH-5001'"), 5);
 }
 
+TEST_F(HostDemoTest, ReopenedDatabaseKnowsEveryHostObject) {
+    // The host opens its database again in every process: tables, views, procedures and the
+    // registrations must all be there for a new connection. The hash is SHA2_256 over the UTF-16
+    // text "1:1234", computed outside SQL.
+    tsql::Session again(file().string());
+    const auto result = again.execute(
+        "SELECT (SELECT COUNT(*) FROM TabCisZam) + (SELECT COUNT(*) FROM TabPohybyZbozi)"
+        " + (SELECT COUNT(*) FROM TabExtKom) + (SELECT COUNT(*) FROM TabUzivAtr)"
+        " + (SELECT COUNT(*) FROM TabCSmeny) + (SELECT COUNT(*) FROM qvw_MaterialyAPolotovary)\n"
+        "DECLARE @H NVARCHAR(20) EXEC qp_VstupniKodLCD_Hash 1, N'1234', @H OUTPUT\n"
+        "DECLARE @C BIT EXEC qp_Realizuj_Vydej -1, NULL, 0, 1, @C OUTPUT\n"
+        "SELECT @H, @C, (SELECT Cislo FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary')");
+    ASSERT_EQ(result.firstError(), nullptr) << result.firstError()->text;
+    const auto sets = result.resultSets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(tsql::renderValue(sets[0]->rows[0][0]), "19");
+    EXPECT_EQ(tsql::renderValue(sets[1]->rows[0][0]), "8BDB7993BA41649E9781");
+    EXPECT_EQ(tsql::renderValue(sets[1]->rows[0][1]), "1");
+    EXPECT_EQ(tsql::renderValue(sets[1]->rows[0][2]), "1");
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ protected:
     std::string text(std::string_view batch);
 
     tsql::Session& session() { return *session_; }
+    const std::filesystem::path& file() const { return file_; }
 
     // 2026-12-22 10:00 local time, the moment every test starts at.
     static std::chrono::system_clock::time_point startTime();
