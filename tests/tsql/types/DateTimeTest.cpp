@@ -58,6 +58,10 @@ TEST(DateTimeParse, RejectsWhatIsNoDate) {
     EXPECT_EQ(
         formatStorage(parseDateTimeFor("2021-12-31 08:00:00.1234567", TypeId::DateTime2), TypeId::DateTime2),
         "2021-12-31 08:00:00.1234567");
+    EXPECT_EQ(
+        formatStorage(parseDateTimeFor("2021-12-31 08:00:00.001", TypeId::DateTime2), TypeId::DateTime2),
+        "2021-12-31 08:00:00.0010000");
+    EXPECT_EQ(errorNumber([] { parseDateTimeFor("08:00:00.0000000", TypeId::DateTime); }), 241);
 }
 
 TEST(DateTimeRounding, DatetimeKeepsThreeHundredthsOfASecond) {

@@ -236,11 +236,22 @@ std::span<const BuiltinFunction> otherFunctions() {
 }  // namespace builtin
 
 const BuiltinFunction* findBuiltin(std::string_view name) {
-    std::string wanted = upperText(name);
+    auto sameName = [](std::string_view upper, std::string_view any) {
+        if (upper.size() != any.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            char c = any[i];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (auto table : {builtin::stringFunctions(), builtin::mathFunctions(), builtin::dateFunctions(),
                        builtin::otherFunctions()}) {
         for (const BuiltinFunction& f : table) {
-            if (f.name == wanted) {
+            if (sameName(f.name, name)) {
                 return &f;
             }
         }

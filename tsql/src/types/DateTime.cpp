@@ -464,16 +464,64 @@ std::optional<DateTimeValue> parseDateTime(std::string_view text) {
     return dateTimeFromParts(p->year, p->month, p->day, p->hour, p->minute, p->second, p->fractionTicks);
 }
 
+namespace {
+
+bool digitsAt(std::string_view s, std::size_t from, std::size_t count, int& out) {
+    int v = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') {
+            return false;
+        }
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+// The fixed storage forms ("2021-12-31", "2021-12-31 08:00:00.000", "...00.0000000",
+// "08:00:00.0000000") read without the general parser: they come back from every column.
+std::optional<DateTimeValue> fromFixedForm(std::string_view s) {
+    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, fraction = 0;
+    std::size_t timeAt = 0;
+    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+        if (!digitsAt(s, 0, 4, year) || !digitsAt(s, 5, 2, month) || !digitsAt(s, 8, 2, day)) {
+            return std::nullopt;
+        }
+        if (s.size() == 10) {
+            return dateTimeFromParts(year, month, day);
+        }
+        if (s[10] != ' ') {
+            return std::nullopt;
+        }
+        timeAt = 11;
+    }
+    std::string_view t = s.substr(timeAt);
+    if (t.size() != 12 && t.size() != 16) {  // HH:MM:SS.fff or HH:MM:SS.fffffff
+        return std::nullopt;
+    }
+    if (t[2] != ':' || t[5] != ':' || t[8] != '.' || !digitsAt(t, 0, 2, hour) || !digitsAt(t, 3, 2, minute) ||
+        !digitsAt(t, 6, 2, second) || !digitsAt(t, 9, t.size() - 9, fraction)) {
+        return std::nullopt;
+    }
+    std::int64_t ticks = t.size() == 12 ? std::int64_t{fraction} * 10'000 : fraction;
+    auto v = dateTimeFromParts(year, month, day, hour, minute, second, ticks);
+    return v;
+}
+
+}  // namespace
+
 DateTimeValue parseDateTimeFor(std::string_view text, TypeId target) {
     bool legacy = target == TypeId::DateTime || target == TypeId::SmallDateTime;
     auto throwOutOfRange = [target] {
         throwSqlError(242, "The conversion of a varchar data type to a " + typeName(target) +
                                " data type resulted in an out-of-range value.");
     };
-    std::string t(trimWhitespace(text));
+    std::string_view t = trimWhitespace(text);
     std::optional<DateTimeValue> v;
     if (t.empty()) {
         v = DateTimeValue{};
+    } else if (auto fixed = fromFixedForm(t); fixed && !(legacy && (t.size() == 27 || t.size() == 16))) {
+        v = fixed;  // a stored form; DATETIME takes no more than 3 fraction digits
     } else if (auto p = parseParts(t)) {
         if (legacy && p->fractionDigits > 3) {
             throwDateFromString();
@@ -567,55 +615,6 @@ std::string formatStorage(const DateTimeValue& v, TypeId type) {
             return datePartText(f.date) + " " + time + fmt(".%03d", datetimeMillis(f.fraction));
     }
 }
-
-namespace {
-
-bool digitsAt(std::string_view s, std::size_t from, std::size_t count, int& out) {
-    int v = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        if (s[i] < '0' || s[i] > '9') {
-            return false;
-        }
-        v = v * 10 + (s[i] - '0');
-    }
-    out = v;
-    return true;
-}
-
-// The fixed storage forms ("2021-12-31", "2021-12-31 08:00:00.000", "...00.0000000",
-// "08:00:00.0000000") read without the general parser: they come back from every column.
-std::optional<DateTimeValue> fromFixedForm(std::string_view s) {
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, fraction = 0;
-    std::size_t timeAt = 0;
-    if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
-        if (!digitsAt(s, 0, 4, year) || !digitsAt(s, 5, 2, month) || !digitsAt(s, 8, 2, day)) {
-            return std::nullopt;
-        }
-        if (s.size() == 10) {
-            return dateTimeFromParts(year, month, day);
-        }
-        if (s[10] != ' ') {
-            return std::nullopt;
-        }
-        timeAt = 11;
-    }
-    std::string_view t = s.substr(timeAt);
-    if (t.size() != 12 && t.size() != 16) {  // HH:MM:SS.fff or HH:MM:SS.fffffff
-        return std::nullopt;
-    }
-    if (t[2] != ':' || t[5] != ':' || t[8] != '.' || !digitsAt(t, 0, 2, hour) || !digitsAt(t, 3, 2, minute) ||
-        !digitsAt(t, 6, 2, second) || !digitsAt(t, 9, t.size() - 9, fraction)) {
-        return std::nullopt;
-    }
-    std::int64_t ticks = t.size() == 12 ? std::int64_t{fraction} * 10'000 : fraction;
-    auto v = dateTimeFromParts(year, month, day, hour, minute, second, ticks);
-    if (v && t.size() == 12) {
-        *v = roundForType(*v, TypeId::DateTime);  // .003 and .007 stand for 1/300 s steps
-    }
-    return v;
-}
-
-}  // namespace
 
 DateTimeValue fromStorage(std::string_view text) {
     if (auto fixed = fromFixedForm(text)) {

@@ -70,6 +70,24 @@ std::string fixExponent(std::string s, int minDigits) {
 }  // namespace
 
 double roundHalfAway(double v, int scale) {
+    // Fast path away from ties: in long double the scaled value is exact to far better than 1e-6
+    // below 1e12, so when its fraction is not close to one half the nearest integer is the answer.
+    if (scale >= 0 && scale <= 18 && std::isfinite(v)) {
+        static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+        long double factor = kPowers[scale];
+        long double x = static_cast<long double>(v) * factor;
+        if (std::fabs(x) < 1e12L) {
+            long double fraction = std::fabs(x - std::trunc(x));
+            if (fraction == 0) {
+                return v;
+            }
+            if (std::fabs(fraction - 0.5L) > 1e-6L) {
+                return static_cast<double>(std::round(x) / factor);
+            }
+        }
+    }
     return roundDecimalDigits(v, scale, false);
 }
 
