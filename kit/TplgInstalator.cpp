@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <stdexcept>
 
 #include "kit/TplgDDL.h"
 #include "kit/TplgKontrolaDeklaraci.h"
@@ -354,6 +355,9 @@ void TplgInstalator::registrujAkce() {
     for (std::size_t i = 1; i < d_.Browse.size(); ++i) {
         const TplgVychoziNastaveniBrowse& b = d_.Browse[i];
         const int cislo = cisloPrehledu(b.JmenoView);
+        if (cislo < 0) {
+            throw std::runtime_error("Přehled " + b.JmenoView + " se nepodařilo zaregistrovat v hostiteli.");
+        }
         for (const auto& a :
              akceKontejneru(b.DMAkceClass, b.GUID_ActionNew, b.GUID_ActionEdit, b.GUID_ActionDelete)) {
             registrujAkciProPrehled(cislo, a);
