@@ -1,37 +1,17 @@
 #include "ShellFixture.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "com/ClassRegistry.h"
 #include "core/HostDatabase.h"
 #include "core/HostError.h"
 #include "core/HostServices.h"
 
-// Made once per run; when the host schema cannot be created every test reports why.
-const std::string& ShellFixture::schemaTemplate() {
-    static QTemporaryDir templateDir;
-    static std::string error;
-    static const std::string path = [] {
-        std::string file = templateDir.filePath(QStringLiteral("schema.db")).toStdString();
-        try {
-            tsql::Session session(file);
-            host::HostDatabase::createSchema(session);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        return file;
-    }();
-    if (!error.empty())
-        throw std::runtime_error("Host schema: " + error);
-    return path;
-}
-
 void ShellFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     const std::string db = dir_.filePath(QStringLiteral("host.db")).toStdString();
-    std::filesystem::copy_file(schemaTemplate(), db);
     session_ = std::make_unique<tsql::Session>(db);
+    host::HostDatabase::createSchema(*session_);
     // The library registers itself in the registry file the variable names.
     const std::string registry = dir_.filePath(QStringLiteral("classes.reg")).toStdString();
     setenv(com::ClassRegistry::kPathVariable, registry.c_str(), 1);

@@ -36,7 +36,4 @@ class ShellFixture : public ::testing::Test {
     std::unique_ptr<host::Host> host_;
     std::unique_ptr<host::HostWindows> windows_;
     host::PluginLibrary* plugin_ = nullptr;
-
-  private:
-    static const std::string& schemaTemplate();
 };
