@@ -698,6 +698,9 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
                 rt = rt.id == TypeId::Null ? items.back().type : unionType(rt, items.back().type);
             }
         }
+        if (rt.id == TypeId::Null) {
+            raiseError(4127, "At least one of the arguments to COALESCE must be an expression that is not the NULL constant.");
+        }
         Sql r;
         r.type = rt;
         r.text = "coalesce(";
@@ -1064,7 +1067,9 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     bool anyAssign = false;
     bool anyRetrieve = false;
     int index = 0;
+    std::vector<std::string> outputSql;
     auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
+        outputSql.push_back(sql);
         std::string sqlName = name.empty() ? "__c" + std::to_string(index) : name;
         list += (list.empty() ? "" : ", ") + sql + " AS " + quoteIdentifier(sqlName);
         q.columns.push_back({name, type});
@@ -1108,7 +1113,10 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
         } else {
             anyRetrieve = true;
         }
-        addColumn(isStringType(e.type.id) ? textCollate(e) : e.text, name, e.type);
+        addColumn(e.text, name, e.type);
+        if (isStringType(e.type.id)) {
+            list.replace(list.rfind(e.text + " AS "), e.text.size(), textCollate(e));
+        }
     }
     checkGrouping(s, scope, q);
     if (anyAssign && anyRetrieve) {
@@ -1138,6 +1146,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     if (s.having) {
         sql += " HAVING " + expr(*s.having, scope).text;
     }
+    std::string unordered = sql;
     if (!forUnion && !s.orderBy.empty()) {
         sql += " ORDER BY ";
         for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
@@ -1162,7 +1171,11 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                     }
                 }
                 if (term.empty()) {
-                    term = textCollate(expr(oe, scope));
+                    Sql ordered = expr(oe, scope);
+                    if (s.distinct && std::find(outputSql.begin(), outputSql.end(), ordered.text) == outputSql.end()) {
+                        raiseError(145, "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
+                    }
+                    term = textCollate(ordered);
                 }
             }
             sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
@@ -1170,10 +1183,14 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     }
     if (!forUnion && s.top) {
         Sql top = expr(*s.top, scope);
-        if (s.topPercent) {
-            raiseError(102, "Incorrect syntax near 'PERCENT'.", 15);
+        if (!s.topPercent) {
+            sql += " LIMIT " + top.text;
+        } else if (!(top.isLiteral && !top.literal.isNull() &&
+                     (top.literal.isInteger() ? top.literal.asInteger() >= 100 : top.literal.isDouble() && top.literal.asDouble() >= 100))) {
+            // TOP n PERCENT: n percent of the rows, rounded up.
+            std::string share = "(count(*) * (" + top.text + ") / 100.0)";
+            sql += " LIMIT (SELECT CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share + " AS INTEGER)) FROM (" + unordered + "))";
         }
-        sql += " LIMIT " + top.text;
     }
     q.sql = sql;
     return q;

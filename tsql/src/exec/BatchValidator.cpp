@@ -117,8 +117,6 @@ void BatchValidator::statement(const Statement& st) {
             attempt(st, [&](Translator& tr) { tr.remove(st); });
             break;
         case StatementKind::CreateTable:
-        case StatementKind::AlterTable:
-        case StatementKind::Truncate:
             volatileTables.insert(nameKey(st.target.back()));
             break;
         case StatementKind::DropTable:

@@ -141,6 +141,7 @@ void Interpreter::runBatch(std::string_view text) {
     base.scopeIdentity.reset();
     s_.frames.resize(1);
     s_.tryDepth = 0;
+    s_.tryFrames.clear();
     s_.catchStack.clear();
 }
 
@@ -191,8 +192,15 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
         m.procedure = s_.frames.back().procedure;
     }
     s_.lastError = m.number;
-    if (s_.tryDepth > 0 && m.severity >= 11 && m.severity < 20) {
+    // Name resolution errors are not caught by a TRY of the same scope, only by callers.
+    bool sameScopeCompileError = (m.number == 208 || m.number == 207 || m.number == 4104 || m.number == 209) &&
+                                 !s_.tryFrames.empty() && s_.tryFrames.back() == s_.frames.size();
+    if (s_.tryDepth > 0 && m.severity >= 11 && m.severity < 20 && !sameScopeCompileError) {
         throw CaughtError{m};
+    }
+    if (sameScopeCompileError) {
+        s_.out->items.push_back(m);
+        throw BatchAbort{};
     }
     s_.out->items.push_back(m);
     if (terminating && m.number < 50000 && m.number != 2714 && m.number != 3701 && m.number != 3902 && m.number != 3903) {
@@ -832,6 +840,9 @@ void Interpreter::dml(const Statement& st) {
         }
     });
     s_.rowCount = changes;
+    if (st.kind == StatementKind::Insert && !p->usesIdentity && !p->explicitIdentity) {
+        s_.lastIdentity.reset();  // the statement touched no identity column
+    }
     if (!s_.noCount) {
         s_.out->items.push_back(RowCount{changes});
     }
@@ -1277,6 +1288,9 @@ void Interpreter::createModule(const Statement& st) {
     if (existing && existing->type != (isView ? 'V' : 'P')) {
         raiseError(2714, "There is already an object named '" + name + "' in the database.");
     }
+    if (isView && !st.select->orderBy.empty() && !st.select->top) {
+        raiseError(1033, "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, unless TOP, OFFSET or FOR XML is also specified.", 15);
+    }
     if (isView) {
         // The view must compile now, as SQL Server checks it on creation.
         std::vector<ParamRef> params;
@@ -1435,12 +1449,15 @@ Interpreter::Flow Interpreter::whileStatement(const Statement& st) {
 Interpreter::Flow Interpreter::tryCatch(const Statement& st) {
     std::size_t frames = s_.frames.size();
     ++s_.tryDepth;
+    s_.tryFrames.push_back(frames);
     try {
         Flow f = runBlock(st.body);
         --s_.tryDepth;
+        s_.tryFrames.pop_back();
         return f;
     } catch (const CaughtError& c) {
         --s_.tryDepth;
+        s_.tryFrames.pop_back();
         while (s_.frames.size() > frames) {
             popFrame();
         }
@@ -1570,6 +1587,16 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
     Value ret = Value::integer(0);
     Frame finished;
     int tranCountBefore = s_.tranCount;
+    // SET options changed inside the procedure end with it.
+    struct RestoreOptions {
+        SessionImpl& s;
+        bool noCount;
+        bool xactAbort;
+        ~RestoreOptions() {
+            s.noCount = noCount;
+            s.xactAbort = xactAbort;
+        }
+    } restoreOptions{s_, s_.noCount, s_.xactAbort};
     runInFrame(std::move(frame), def.body, &ret, &finished);
     for (const auto& [param, var] : outputs) {
         auto it = finished.variables.find(param);

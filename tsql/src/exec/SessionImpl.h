@@ -134,6 +134,7 @@ public:
     bool noCount = false;
     bool xactAbort = false;
     int tryDepth = 0;
+    std::vector<std::size_t> tryFrames;  // frame depth of each open TRY
     std::vector<Message> catchStack;
     std::set<std::string> identityInsert;  // folded table names
     std::set<std::string> savepoints;      // SAVE TRAN names

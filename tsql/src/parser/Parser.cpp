@@ -1277,7 +1277,7 @@ StatementPtr Parser::parseExec() {
             lit->literal = Value::text(next().text, TypeId::NVarChar);
             a.value = std::move(lit);
         } else {
-            a.value = parseExpr();
+            a.value = parseExecArgument();
         }
         if (acceptKeyword("OUT") || acceptKeyword("OUTPUT")) {
             a.output = true;
@@ -1289,6 +1289,29 @@ StatementPtr Parser::parseExec() {
         next();
     }
     return s;
+}
+
+// exec_argument := [-] number | string | 0x... | @v | @@v | NULL | name
+// (a procedure argument is a constant or a variable, never an expression)
+ExprPtr Parser::parseExecArgument() {
+    const Token& t = peek();
+    ExprPtr e;
+    if (isSymbol("-") || isSymbol("+")) {
+        if (peek(1).kind != TokenKind::Number) {
+            syntaxError();
+        }
+        e = parseUnary();
+    } else if (t.kind == TokenKind::Number || t.kind == TokenKind::String || t.kind == TokenKind::Binary ||
+               t.kind == TokenKind::Variable || t.kind == TokenKind::GlobalVariable || isKeyword("NULL")) {
+        e = parsePrimary();
+    } else {
+        syntaxError();
+    }
+    const Token& after = peek();
+    if (after.kind == TokenKind::Symbol && after.text != "," && after.text != ";") {
+        syntaxError();
+    }
+    return e;
 }
 
 // raiserror := RAISERROR '(' expr, expr, expr {, expr} ')' [WITH option {, option}]

@@ -63,6 +63,7 @@ private:
     StatementPtr parseReturn();
     StatementPtr parseExec();
     StatementPtr parseRaisError();
+    ExprPtr parseExecArgument();
     StatementPtr parseThrow();
     StatementPtr parseTransaction(StatementKind kind);
     StatementPtr parseCursorStatement(StatementKind kind);
