@@ -20,7 +20,8 @@ TEST_F(HostDemoTest, AccessCodesAreStoredOnlyAsTheirHash) {
     std::snprintf(batch, sizeof batch, login, "1235");
     EXPECT_EQ(number(batch), 0);
 
-    EXPECT_EQ(number("SELECT COUNT(*) FROM TabCisZam_EXT WHERE _VstupniKodLCD IN (N'1234', N'2580', N'1111')"), 0);
+    EXPECT_EQ(
+        number("SELECT COUNT(*) FROM TabCisZam_EXT WHERE _VstupniKodLCD IN (N'1234', N'2580', N'1111')"), 0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM TabCisZam_EXT WHERE LEN(_VstupniKodLCD)=20"), 6);
     // The employee's ID is part of the hashed text: the same code stores differently.
     EXPECT_EQ(text("DECLARE @A NVARCHAR(20), @B NVARCHAR(20)\n"
@@ -28,7 +29,8 @@ TEST_F(HostDemoTest, AccessCodesAreStoredOnlyAsTheirHash) {
                    "EXEC qp_VstupniKodLCD_Hash 2, N'1234', @B OUTPUT\n"
                    "SELECT CASE WHEN @A=@B THEN N'equal' ELSE N'different' END"),
               "different");
-    EXPECT_EQ(text("DECLARE @H NVARCHAR(20) = N'x' EXEC qp_VstupniKodLCD_Hash 1, N'', @H OUTPUT SELECT @H"), "NULL");
+    EXPECT_EQ(text("DECLARE @H NVARCHAR(20) = N'x' EXEC qp_VstupniKodLCD_Hash 1, N'', @H OUTPUT SELECT @H"),
+              "NULL");
 }
 
 TEST_F(HostDemoTest, ReleasedOperationsHaveTheirPiecesAndTimes) {
@@ -56,8 +58,10 @@ TEST_F(HostDemoTest, ReleasedOperationsHaveTheirPiecesAndTimes) {
 
 TEST_F(HostDemoTest, MaterialsOverviewIsRegisteredAndFiltersByOrderAndPart) {
     EXPECT_EQ(number("SELECT Cislo FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'"), 1);
-    const auto attrs = text("SELECT DefAttrs FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'");
-    EXPECT_EQ(attrs.rfind(std::string("ID\x01\x01\x01") + "0\x01\x01" + "0\x01" + "0\x01" + "1\x01" + "1\r", 0), 0u)
+    const auto attrs =
+        text("SELECT DefAttrs FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'");
+    EXPECT_EQ(
+        attrs.rfind(std::string("ID\x01\x01\x01") + "0\x01\x01" + "0\x01" + "0\x01" + "1\x01" + "1\r", 0), 0u)
         << attrs;
     EXPECT_EQ(number("SELECT COUNT(*) FROM qvw_MaterialyAPolotovary WHERE qvw_MaterialyAPolotovary.IDPrikaz="
                      "(SELECT ID FROM TabPrikaz WHERE Prikaz=260101) AND qvw_MaterialyAPolotovary.Vyssi= "

@@ -8,23 +8,25 @@
 namespace {
 
 class HostProceduresTest : public HostSqlFixture {
-protected:
+  protected:
     // A batch that reports work on operation `doklad` of order `prikaz` for employee `cislo` at
     // `workplace` (0: the operation's own) into @ID, @Nor and @Mzda.
     std::string evidence(int prikaz, int doklad, int cislo, const std::string& arguments,
                          const std::string& workplace = "0") {
         return "DECLARE @IDPrikaz INT = (SELECT ID FROM TabPrikaz WHERE Rada=N'VP' AND Prikaz=" +
-               std::to_string(prikaz) + ")\n" + "DECLARE @IDZam INT = (SELECT ID FROM TabCisZam WHERE Cislo=" +
-               std::to_string(cislo) + ")\n" +
+               std::to_string(prikaz) + ")\n" +
+               "DECLARE @IDZam INT = (SELECT ID FROM TabCisZam WHERE Cislo=" + std::to_string(cislo) + ")\n" +
                "DECLARE @ID INT, @Nor NUMERIC(19,6), @Mzda NUMERIC(19,6)\n"
                "EXEC @ID=qp_EvidenceOperace @IDPrikaz=@IDPrikaz, @Doklad=" +
                std::to_string(doklad) +
-               ", @Alt=N'A', @IDZam=@IDZam, @DatumZahajeniOp='20261222 08:00', @DatumUkonceniOp='20261222 09:30', "
-               "@IDStroje=0, @Nor_cas_Obsluhy_S=@Nor OUTPUT, @IDPracoviste=" + workplace + ", " +
-               arguments + "\n";
+               ", @Alt=N'A', @IDZam=@IDZam, @DatumZahajeniOp='20261222 08:00', @DatumUkonceniOp='20261222 "
+               "09:30', "
+               "@IDStroje=0, @Nor_cas_Obsluhy_S=@Nor OUTPUT, @IDPracoviste=" +
+               workplace + ", " + arguments + "\n";
     }
     std::string operation(int prikaz, int doklad, const std::string& column) {
-        return text("SELECT PrP." + column + " FROM TabPrPostup PrP INNER JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz " +
+        return text("SELECT PrP." + column +
+                    " FROM TabPrPostup PrP INNER JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz " +
                     "WHERE P.Prikaz=" + std::to_string(prikaz) + " AND PrP.Doklad=" + std::to_string(doklad));
     }
     std::string order(int prikaz, const std::string& column) {
@@ -44,12 +46,15 @@ protected:
             "CREATE TABLE #TabPrKVazbyGen(ID INT IDENTITY NOT NULL PRIMARY KEY, Generuj BIT, IDPrKV INT, "
             "Sklad NVARCHAR(30), MnozstviPoz NUMERIC(19,6), Dodavatel INT, IDPohZbo INT)\n"
             "INSERT INTO #TabPrKVazbyGen(Generuj, IDPrKV, Sklad, MnozstviPoz) SELECT 1, KV.ID, KV.Sklad, " +
-            quantity + " FROM TabPrKVazby KV INNER JOIN TabKmenZbozi KZ ON KZ.ID=KV.nizsi WHERE KZ.RegCis=N'" +
-            regCis + "'");
+            quantity +
+            " FROM TabPrKVazby KV INNER JOIN TabKmenZbozi KZ ON KZ.ID=KV.nizsi WHERE KZ.RegCis=N'" + regCis +
+            "'");
     }
     double stockOf(const std::string& regCis) {
-        return number("SELECT SS.Mnozstvi FROM TabStavSkladu SS INNER JOIN TabKmenZbozi KZ ON KZ.ID=SS.IDKmenZbozi "
-                      "WHERE SS.IDSklad=N'100' AND KZ.RegCis=N'" + regCis + "'");
+        return number(
+            "SELECT SS.Mnozstvi FROM TabStavSkladu SS INNER JOIN TabKmenZbozi KZ ON KZ.ID=SS.IDKmenZbozi "
+            "WHERE SS.IDSklad=N'100' AND KZ.RegCis=N'" +
+            regCis + "'");
     }
     static constexpr const char* kRealiseGenerated =
         "DECLARE @Chyba BIT, @IDDokladu INT = (SELECT MAX(ID) FROM #TabGenRezVyd)\n"
@@ -60,13 +65,15 @@ protected:
 TEST_F(HostProceduresTest, ComputingOnlyGivesStandardTimeAndWageAndWritesNothing) {
     // Turning: 10 good pieces x 240 s + set-up 1800 s (first report of the operation) = 4200 s;
     // the irreparable piece earns nothing. Tariff T09: 255 CZK/h, piece wage.
-    EXPECT_EQ(text(evidence(260102, 2, 104, "@Kusy_odv=10, @kusy_zmet_neopr=1, @Sk_Cas_S=3900, @JenVypocet=1, "
-                                            "@Mzda=@Mzda OUTPUT") +
+    EXPECT_EQ(text(evidence(260102, 2, 104,
+                            "@Kusy_odv=10, @kusy_zmet_neopr=1, @Sk_Cas_S=3900, @JenVypocet=1, "
+                            "@Mzda=@Mzda OUTPUT") +
                    "SELECT CONVERT(NVARCHAR(20), @ID) + N' ' + CONVERT(NVARCHAR(30), @Nor) + N' ' + "
                    "CONVERT(NVARCHAR(30), @Mzda)"),
               "0 4200.000000 297.500000");
     // With the wage by the given time: 1800 s x 255 CZK/h.
-    EXPECT_EQ(text(evidence(260102, 2, 104, "@Sk_Cas_S=1800, @JenVypocet=1, @MzdaDleSkutCasu=1, @Mzda=@Mzda OUTPUT") +
+    EXPECT_EQ(text(evidence(260102, 2, 104,
+                            "@Sk_Cas_S=1800, @JenVypocet=1, @MzdaDleSkutCasu=1, @Mzda=@Mzda OUTPUT") +
                    "SELECT @Mzda"),
               "127.500000");
     EXPECT_EQ(number("SELECT COUNT(*) FROM TabPrikazMzdyAZmetky"), 1);
@@ -74,12 +81,16 @@ TEST_F(HostProceduresTest, ComputingOnlyGivesStandardTimeAndWageAndWritesNothing
 }
 
 TEST_F(HostProceduresTest, WritingARecordCarriesTheGoodPiecesToTheNextOperation) {
-    const auto id = number(evidence(260102, 2, 104, "@Kusy_odv=10, @kusy_zmet_neopr=1, @Sk_Cas_S=3900") + "SELECT @ID");
+    const auto id =
+        number(evidence(260102, 2, 104, "@Kusy_odv=10, @kusy_zmet_neopr=1, @Sk_Cas_S=3900") + "SELECT @ID");
     EXPECT_EQ(number("SELECT MAX(ID) FROM TabPrikazMzdyAZmetky"), id);
-    EXPECT_EQ(lastRecord("Nor_cas_Obsluhy_S, Nor_cas_Obsluhy_N, Sk_Cas_S, TypMzdy, Mzda, Datum, Datum_M, Operace"),
-              "4200.000000 70.000000 3900.000000 0 297.50 2026-12-22 00:00:00.000 12 0020");
-    EXPECT_EQ(text("SELECT CP.Pracoviste FROM TabPrikazMzdyAZmetky MZ INNER JOIN TabCPraco CP ON CP.ID=MZ.IDPracoviste "
-                   "WHERE MZ.ID=" + std::to_string(static_cast<long long>(id))),
+    EXPECT_EQ(
+        lastRecord("Nor_cas_Obsluhy_S, Nor_cas_Obsluhy_N, Sk_Cas_S, TypMzdy, Mzda, Datum, Datum_M, Operace"),
+        "4200.000000 70.000000 3900.000000 0 297.50 2026-12-22 00:00:00.000 12 0020");
+    EXPECT_EQ(text("SELECT CP.Pracoviste FROM TabPrikazMzdyAZmetky MZ INNER JOIN TabCPraco CP ON "
+                   "CP.ID=MZ.IDPracoviste "
+                   "WHERE MZ.ID=" +
+                   std::to_string(static_cast<long long>(id))),
               "SOU1");
     EXPECT_EQ(operation(260102, 2, "Kusy_zive"), "39.000000");
     EXPECT_EQ(operation(260102, 3, "KusyPredOperaci"), "10.000000");
@@ -120,21 +131,28 @@ TEST_F(HostProceduresTest, UnknownOperationIsRefusedWithAMessage) {
     const auto result = session().execute(evidence(260102, 9, 104, "@Kusy_odv=1") + "SELECT @ID");
     ASSERT_NE(result.firstError(), nullptr);
     EXPECT_EQ(result.firstError()->severity, 16);
-    EXPECT_NE(result.firstError()->text.find("nebyla nalezena"), std::string::npos) << result.firstError()->text;
+    EXPECT_NE(result.firstError()->text.find("nebyla nalezena"), std::string::npos)
+        << result.firstError()->text;
     EXPECT_EQ(number("SELECT COUNT(*) FROM TabPrikazMzdyAZmetky"), 1);
 }
 
 TEST_F(HostProceduresTest, IssueDocumentTakesMaterialFromStockWhenRealised) {
     typedIssueOf("CH-5001", "3");
-    EXPECT_EQ(number("DECLARE @ret INT EXEC @ret=qp_generujRezVyd @RadaDokladu='351', @DruhPohybuZbo=4 SELECT @ret"), 0);
+    EXPECT_EQ(
+        number(
+            "DECLARE @ret INT EXEC @ret=qp_generujRezVyd @RadaDokladu='351', @DruhPohybuZbo=4 SELECT @ret"),
+        0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM #TabGenRezVyd"), 1);
-    EXPECT_EQ(text("SELECT DZ.RadaDokladu + N'/' + CONVERT(NVARCHAR(10), DZ.PoradoveCislo) + N' ' + DZ.CisloZakazky "
-                   "+ N' ' + CONVERT(NVARCHAR(10), DZ.Realizovano) FROM TabDokladyZbozi DZ "
-                   "WHERE DZ.ID=(SELECT ID FROM #TabGenRezVyd)"),
-              "351/3 Z26-0057 0");
-    EXPECT_EQ(number("SELECT COUNT(*) FROM #TabPrKVazbyGen G INNER JOIN TabPohybyZbozi PZ ON PZ.ID=G.IDPohZbo "
-                     "AND PZ.IDPrKV=G.IDPrKV AND PZ.Mnozstvi=3 AND PZ.IDDoklad=(SELECT ID FROM #TabGenRezVyd)"),
-              1);
+    EXPECT_EQ(
+        text(
+            "SELECT DZ.RadaDokladu + N'/' + CONVERT(NVARCHAR(10), DZ.PoradoveCislo) + N' ' + DZ.CisloZakazky "
+            "+ N' ' + CONVERT(NVARCHAR(10), DZ.Realizovano) FROM TabDokladyZbozi DZ "
+            "WHERE DZ.ID=(SELECT ID FROM #TabGenRezVyd)"),
+        "351/3 Z26-0057 0");
+    EXPECT_EQ(
+        number("SELECT COUNT(*) FROM #TabPrKVazbyGen G INNER JOIN TabPohybyZbozi PZ ON PZ.ID=G.IDPohZbo "
+               "AND PZ.IDPrKV=G.IDPrKV AND PZ.Mnozstvi=3 AND PZ.IDDoklad=(SELECT ID FROM #TabGenRezVyd)"),
+        1);
     EXPECT_EQ(stockOf("CH-5001"), 5);
 
     EXPECT_EQ(number(kRealiseGenerated), 0);
@@ -152,13 +170,14 @@ TEST_F(HostProceduresTest, RealisationFailsOnMissingStockAndChangesNothing) {
     typedIssueOf("CH-5001", "8");
     run("EXEC qp_generujRezVyd @RadaDokladu='351', @DruhPohybuZbo=4");
     // Inside the caller's transaction: the failure is reported, the transaction stays the caller's.
-    const auto result = run("BEGIN TRANSACTION\n" + std::string(kRealiseGenerated) +
-                            ", @@TRANCOUNT\nCOMMIT TRANSACTION");
+    const auto result =
+        run("BEGIN TRANSACTION\n" + std::string(kRealiseGenerated) + ", @@TRANCOUNT\nCOMMIT TRANSACTION");
     const auto& row = result.resultSets().back()->rows.front();
     EXPECT_EQ(tsql::renderValue(row[0]), "1");
     EXPECT_EQ(tsql::renderValue(row[1]), "1");
     bool told = false;
-    for (const auto* message : result.messages()) told = told || message->text.find("chybí") != std::string::npos;
+    for (const auto* message : result.messages())
+        told = told || message->text.find("chybí") != std::string::npos;
     EXPECT_TRUE(told) << "no message about the missing stock";
 
     EXPECT_EQ(stockOf("CH-5001"), 5);
@@ -171,7 +190,8 @@ TEST_F(HostProceduresTest, RealisationFailsOnMissingStockAndChangesNothing) {
 TEST_F(HostProceduresTest, AutomaticIssueMakesOneDocumentPerOrderAndStore) {
     // The wide work table of the automatic issue, called with positional arguments and defaults.
     run("CREATE TABLE dbo.#TabPrKVazbyGen(ID INT IDENTITY NOT NULL, Generuj BIT NOT NULL DEFAULT 1, "
-        "PoKorekciDat BIT NOT NULL DEFAULT 0, IDPrKV INT NOT NULL, Doklad INT NOT NULL, IDPrikaz INT NOT NULL, "
+        "PoKorekciDat BIT NOT NULL DEFAULT 0, IDPrKV INT NOT NULL, Doklad INT NOT NULL, IDPrikaz INT NOT "
+        "NULL, "
         "Sklad NVARCHAR(30) NULL, MnozstviPoz NUMERIC(19,6) NOT NULL, IDPohZbo INT NULL, "
         "mnoz_zad NUMERIC(19,6) NOT NULL DEFAULT 0, Mnoz_nepotrebne NUMERIC(19,6) NOT NULL DEFAULT 0, "
         "Dodavatel INT NULL, mnoz_pozadovane AS CONVERT(numeric(19,6), [mnoz_zad] - [mnoz_nepotrebne]))\n"
@@ -192,8 +212,8 @@ TEST_F(HostProceduresTest, AutomaticIssueMakesOneDocumentPerOrderAndStore) {
 
 TEST_F(HostProceduresTest, GenerationInAnUnknownSeriesFails) {
     typedIssueOf("CH-5001", "1");
-    const auto result =
-        session().execute("DECLARE @ret INT EXEC @ret=qp_generujRezVyd @RadaDokladu='999', @DruhPohybuZbo=4 SELECT @ret");
+    const auto result = session().execute(
+        "DECLARE @ret INT EXEC @ret=qp_generujRezVyd @RadaDokladu='999', @DruhPohybuZbo=4 SELECT @ret");
     ASSERT_NE(result.firstError(), nullptr);
     EXPECT_NE(result.firstError()->text.find("999"), std::string::npos) << result.firstError()->text;
     ASSERT_FALSE(result.resultSets().empty());

@@ -18,7 +18,8 @@ std::string readFile(const std::filesystem::path& path) {
 std::vector<std::filesystem::path> scriptsOf(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> scripts;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".sql") scripts.push_back(entry.path());
+        if (entry.path().extension() == ".sql")
+            scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
     return scripts;
 }
@@ -45,7 +46,8 @@ void HostSqlFixture::SetUp() {
     options.clock = clock_;
     session_ = std::make_unique<tsql::Session>(file_.string(), options);
     runScripts(std::filesystem::path(HOST_SQL_DIR) / "schema");
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     runScripts(std::filesystem::path(HOST_SQL_DIR) / "demo");
 }
 
@@ -69,7 +71,8 @@ void HostSqlFixture::runScripts(const std::filesystem::path& dir) {
 
 tsql::BatchResult HostSqlFixture::run(std::string_view batch) {
     auto result = session_->execute(batch);
-    if (const auto* error = result.firstError()) ADD_FAILURE() << error->text << "\nin: " << batch;
+    if (const auto* error = result.firstError())
+        ADD_FAILURE() << error->text << "\nin: " << batch;
     return result;
 }
 
@@ -85,8 +88,10 @@ tsql::Value HostSqlFixture::scalar(std::string_view batch) {
 
 double HostSqlFixture::number(std::string_view batch) {
     const auto value = scalar(batch);
-    if (value.isInteger()) return static_cast<double>(value.asInteger());
-    if (value.isDouble()) return value.asDouble();
+    if (value.isInteger())
+        return static_cast<double>(value.asInteger());
+    if (value.isDouble())
+        return value.asDouble();
     ADD_FAILURE() << "not a number: " << tsql::renderValue(value) << " from: " << batch;
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "tsql/tsql.h"
 
 class HostSqlFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,7 +30,7 @@ protected:
     // 2026-12-22 10:00 local time, the moment every test starts at.
     static std::chrono::system_clock::time_point startTime();
 
-private:
+  private:
     void runScripts(const std::filesystem::path& dir);
 
     std::filesystem::path file_;
