@@ -4,6 +4,8 @@
 
 #include "HostFixture.h"
 #include "core/BrowseCatalog.h"
+#include "core/HostDatabase.h"
+#include "core/HostError.h"
 #include "core/ReportCatalog.h"
 #include "core/SqlBatch.h"
 
@@ -36,6 +38,18 @@ TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
                     << "report " << row[0].asInteger() << " query " << query;
             }
         }
+    }
+}
+
+TEST_F(HostDatabaseTest, AFailingScriptNamesItselfAndTheLine) {
+    const char* text =
+        "CREATE TABLE TabA(ID INT)\nGO\n\nINSERT INTO TabA(ID) VALUES(1)\nINSERT INTO TabChybi(ID) "
+        "VALUES(1)\nGO\n";
+    try {
+        host::HostDatabase::runScript(*session_, {"95_chybny.sql", text});
+        ADD_FAILURE() << "the script did not fail";
+    } catch (const host::HostError& e) {
+        EXPECT_EQ(std::string(e.what()), "Skript 95_chybny.sql, řádek 5: Invalid object name 'TabChybi'.");
     }
 }
 
