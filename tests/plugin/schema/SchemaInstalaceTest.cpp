@@ -179,6 +179,21 @@ TEST_F(SchemaInstalace, SecondInstallationChangesNothing) {
     EXPECT_EQ(hodnota("SELECT COUNT(*) FROM MTab_LCDKonfigurace"), "1");
 }
 
+TEST_F(SchemaInstalace, ReinstallKeepsExistingTablesAndRestoresRegistrations) {
+    instaluj();
+    session_->executeOrThrow(
+        "INSERT INTO MTab_CisPreruseni(Kod, Nazev) VALUES(N'P1', N'Porucha stroje')\r"
+        "DELETE FROM MTab_LCDKonfigurace\r"
+        "DELETE FROM TabObecnyPrehled WHERE NazevSys=N'qvw__LCDTerminal'\r"
+        "DELETE FROM TabPluginInfo");
+    instaluj();
+    EXPECT_EQ(text("SELECT Kod, Nazev FROM MTab_CisPreruseni"), "P1|Porucha stroje|\n");
+    // The table existed, so its after-create script did not run again.
+    EXPECT_EQ(hodnota("SELECT COUNT(*) FROM MTab_LCDKonfigurace"), "0");
+    EXPECT_EQ(hodnota("SELECT COUNT(*) FROM TabObecnyPrehled WHERE NazevSys=N'qvw__LCDTerminal'"), "1");
+    EXPECT_EQ(text("SELECT VerzePluginu, ZmenyOK FROM TabPluginInfo"), "020020210309|1|\n");
+}
+
 TEST_F(SchemaInstalace, DeclaredConstraintsRejectWhatTheModelForbids) {
     instaluj();
     session_->executeOrThrow(
