@@ -154,10 +154,7 @@ Value newidEval(Args, const FunctionContext& ctx) {
     fillRandom(ctx, bytes);
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4, random
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    std::string hex = binaryToHex(Blob(bytes, bytes + 16), false);
-    return Value({TypeId::UniqueIdentifier}, hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" +
-                                                 hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-                                                 hex.substr(20));
+    return Value({TypeId::UniqueIdentifier}, guidFromHex(binaryToHex(Blob(bytes, bytes + 16), false)));
 }
 
 Value hashbytesEval(Args a, const FunctionContext&) {

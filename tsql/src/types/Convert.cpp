@@ -146,9 +146,7 @@ std::string guidFromBytes(const Blob& b) {
     for (int i = 0; i < 16 && static_cast<std::size_t>(i) < b.size(); ++i) {
         canonical[static_cast<std::size_t>(kGuidByteOrder[i])] = b[static_cast<std::size_t>(i)];
     }
-    std::string hex = binaryToHex(canonical, false);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
-           "-" + hex.substr(20);
+    return guidFromHex(binaryToHex(canonical, false));
 }
 
 // ---- numbers ---------------------------------------------------------------------------------
@@ -205,7 +203,7 @@ std::int64_t checkedInteger(std::int64_t value, TypeId to) {
 double checkedNumeric(double value, const TypeInfo& to, TypeId from) {
     double r = roundHalfAway(value, to.scale);
     if (std::fabs(r) >= std::pow(10.0, to.precision - to.scale) || !std::isfinite(r)) {
-        throwOverflowConverting(isIntegerType(from) ? typeName(from) : typeName(from), TypeId::Numeric);
+        throwOverflowConverting(typeName(from), TypeId::Numeric);
     }
     return r;
 }
@@ -613,6 +611,12 @@ std::string binaryToHex(const Blob& bytes, bool withPrefix) {
         s += kHex[byte & 15];
     }
     return s;
+}
+
+std::string guidFromHex(std::string_view hex) {
+    std::string h(hex);
+    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
+           h.substr(20);
 }
 
 TypeInfo staticTypeOf(const Value& v) {

@@ -39,6 +39,9 @@ TypeInfo staticTypeOf(const Value& v);
 // Bytes as upper-case hex digits, with "0x" in front when asked ("0x4142").
 std::string binaryToHex(const Blob& bytes, bool withPrefix);
 
+// 32 hex digits in the 8-4-4-4-12 groups of a uniqueidentifier.
+std::string guidFromHex(std::string_view hex);
+
 // The value's number as a double (integers, numeric, money, float, bit). Throws std::logic_error
 // for a non-numeric storage.
 double numericOf(const Value& v);
