@@ -71,3 +71,23 @@ TEST(Clock, GetDateAndFriendsFollowTheInjectedClock) {
 }
 
 }  // namespace tsql::test
+
+namespace tsql::test {
+
+// Regression: object ids grew geometrically and overflowed after a dozen tables, so a new
+// session no longer found the later ones.
+TEST(Sessions, ManyTablesAreFoundByANewSession) {
+    TempDatabase db;
+    {
+        Session a(db.path());
+        for (int i = 1; i <= 40; ++i) {
+            std::string n = std::to_string(i);
+            a.executeOrThrow("CREATE TABLE T" + n + "(ID INT NOT NULL PRIMARY KEY, K NVARCHAR(5) UNIQUE)");
+        }
+    }
+    Session b(db.path());
+    EXPECT_EQ(scalarText(b, "SELECT COUNT(*) FROM T40"), "0");
+    EXPECT_EQ(scalarText(b, "SELECT COUNT(DISTINCT id) FROM sysobjects"), scalarText(b, "SELECT COUNT(*) FROM sysobjects"));
+}
+
+}  // namespace tsql::test

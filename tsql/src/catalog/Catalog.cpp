@@ -216,9 +216,11 @@ std::int64_t Catalog::newObjectId(bool temporary) {
     if (temporary) {
         return nextTempId_ -= 16;
     }
+    // Constraints of a new table take the ids right after it (createTable), and are stored,
+    // so the next object starts after them.
     Statement3 s(db_, "SELECT coalesce(max(id), 1000) + 1 FROM main.__tsql_objects");
     s.step();
-    return sqlite3_column_int64(s.get(), 0) * 16;
+    return sqlite3_column_int64(s.get(), 0);
 }
 
 void Catalog::saveTable(const TableDef& t) {
@@ -269,13 +271,10 @@ void Catalog::createTable(TableDef def) {
 
 void Catalog::replaceTable(const TableDef& def) {
     TableDef copy = def;
-    std::int64_t next = copy.objectId + 1;
-    for (const auto& c : copy.constraints) {
-        next = std::max(next, c.objectId + 1);
-    }
+    std::int64_t next = copy.temporary ? 0 : newObjectId(false);
     for (auto& c : copy.constraints) {
         if (c.objectId == 0) {
-            c.objectId = next++;
+            c.objectId = copy.temporary ? newObjectId(true) : next++;
         }
     }
     if (copy.temporary) {
