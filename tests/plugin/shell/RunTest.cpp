@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <cstring>
 #include <filesystem>
 
@@ -101,6 +102,34 @@ TEST_F(RunTest, AboutWindowNeedsNoInstallation) {
     EXPECT_TRUE(shown.contains("PlugMervanTaktora.TaktoraRun")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("2.0.2021.0309")) << shown.toStdString();
     EXPECT_EQ(fingerprint(), before);
+}
+
+TEST_F(RunTest, TranslationAndDebuggingWindows) {
+    markInstalled();
+    const struct {
+        int browse;
+        int action;
+        const char* window;
+        const char* text;  // part of what the window shows
+    } cases[] = {
+        {kPluginList, -6, "frmPrekladyPluginu", "PlugMervanTaktoraLng0.DLL"},
+        {kPluginList, -5, "frmPrekladyPluginu", "na webu"},
+        {100002, -8, "frmLadeniPluginu", "Přehled: 100002 (qvw__LCDTerminal)"},
+    };
+    for (const auto& c : cases) {
+        ModalAnswerer answers;
+        QString shown;
+        answers.then([&](QWidget* window) {
+            shown = window->objectName() + "|";
+            for (auto* label : window->findChildren<QLabel*>()) shown += label->text();
+            for (auto* edit : window->findChildren<QPlainTextEdit*>()) shown += edit->toPlainText();
+            ModalAnswerer::clickButton(window, "btnZavrit");
+        });
+        EXPECT_EQ(run(c.browse, c.browse == kPluginList ? "" : "qvw__LCDTerminal", c.action), "");
+        EXPECT_TRUE(answers.finished());
+        EXPECT_TRUE(shown.startsWith(QString(c.window) + "|")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.text))) << shown.toStdString();
+    }
 }
 
 TEST_F(RunTest, NotInstalledRefusesEveryCallButThePluginList) {
@@ -217,6 +246,13 @@ TEST_F(RunTest, ExternalActionsThatFindNothingToRun) {
              browse + "'");
         EXPECT_EQ(run(100002, "qvw__LCDTerminal", foreign), "") << browse;
     }
+    exec("DROP PROCEDURE dbo.epx_PlugMervanTaktora_0D2B5B0C6E4F4C449D0B3E2F5A6B7C8D");
+
+    // A failure whose whole text is a kit message code reaches the user as that message.
+    exec(
+        "CREATE PROCEDURE dbo.epx_PlugMervanTaktora_0D2B5B0C6E4F4C449D0B3E2F5A6B7C8D AS\r"
+        "RAISERROR('5000009', 16, 1)");
+    EXPECT_EQ(run(100002, "qvw__LCDTerminal", foreign), "Přehled nebyl v databázi nalezen.");
     exec("DROP PROCEDURE dbo.epx_PlugMervanTaktora_0D2B5B0C6E4F4C449D0B3E2F5A6B7C8D");
     exec("DELETE FROM TabExtKom WHERE ID=" + std::to_string(foreign));
     EXPECT_EQ(fingerprint(), before);
