@@ -52,6 +52,35 @@ std::string malymi(std::string s) {
     return s;
 }
 
+std::string sqlTextNeboNull(const std::string& text) {
+    return text.empty() ? "NULL" : sqlText(text);
+}
+
+// A column of a registration row and its value as SQL.
+struct Hodnota {
+    std::string sloupec;
+    std::string sql;
+};
+
+// Updates the row that matches the condition, or inserts it when there is none; the columns of
+// `jenNovy` are written only into a new row (its key and numbers).
+std::string ulozRadek(const std::string& tabulka, const std::string& podminka,
+                      const std::vector<Hodnota>& hodnoty, const std::vector<Hodnota>& jenNovy) {
+    std::string set, sloupce, vyrazy;
+    for (const auto& h : hodnoty) {
+        set += (set.empty() ? "" : ", ") + h.sloupec + "=" + h.sql;
+    }
+    for (const auto* seznam : {&jenNovy, &hodnoty}) {
+        for (const auto& h : *seznam) {
+            sloupce += (sloupce.empty() ? "" : ", ") + h.sloupec;
+            vyrazy += (vyrazy.empty() ? "" : ", ") + h.sql;
+        }
+    }
+    return "IF EXISTS(SELECT * FROM " + tabulka + " WHERE " + podminka + ")\r  UPDATE " + tabulka + " SET " +
+           set + " WHERE " + podminka + "\rELSE\r  INSERT INTO " + tabulka + "(" + sloupce + ")\r  SELECT " +
+           vyrazy;
+}
+
 bool jeUlozenySloupec(const TplgAtributTabulky& a) {
     return a.Typ != taBlbe || !a.Pocitany.empty();
 }
@@ -217,22 +246,17 @@ void TplgInstalator::registrujPrehledy() {
     for (std::size_t i = 1; i < d_.Browse.size(); ++i) {
         const TplgVychoziNastaveniBrowse& b = d_.Browse[i];
         const TplgTabulkaDef* t = d_.tabulka(b.HlavniTabulka);
-        const std::string attrs = t ? definiceAtributu(*t) : std::string();
-        const std::string nazevSys = sqlText(b.JmenoView);
-        const std::string blob = b.BlobTableName.empty() ? "NULL" : sqlText(b.BlobTableName);
-        const std::string plugin = sqlText(d_.SystemoveJmeno);
-        spust("IF EXISTS(SELECT * FROM TabObecnyPrehled WHERE NazevSys=" + nazevSys + ")\r" +
-              "  UPDATE TabObecnyPrehled SET Skupina=" + sqlText(d_.VerejneJmeno) +
-              ", Nazev=" + sqlText(b.Jmeno) + ", DefView=" + sqlText(b.DefiniceView) +
-              ", DefAttrs=" + sqlText(attrs) + ", BlobTableName=" + blob +
-              ", DefSelect=" + sqlText(b.SELECT) + ", DefOrderBy=" + sqlText(b.ORDERBY) +
-              ", NazevSysPluginu=" + plugin + "\r  WHERE NazevSys=" + nazevSys + "\rELSE\r" +
-              "  INSERT INTO TabObecnyPrehled(Skupina, Cislo, Nazev, NazevSys, DefView, DefAttrs, "
-              "BlobTableName, "
-              "DefSelect, DefOrderBy, NazevSysPluginu)\r  SELECT " +
-              sqlText(d_.VerejneJmeno) + ", (SELECT ISNULL(MAX(Cislo),0)+1 FROM TabObecnyPrehled), " +
-              sqlText(b.Jmeno) + ", " + nazevSys + ", " + sqlText(b.DefiniceView) + ", " + sqlText(attrs) +
-              ", " + blob + ", " + sqlText(b.SELECT) + ", " + sqlText(b.ORDERBY) + ", " + plugin);
+        spust(ulozRadek("TabObecnyPrehled", "NazevSys=" + sqlText(b.JmenoView),
+                        {{"Skupina", sqlText(d_.VerejneJmeno)},
+                         {"Nazev", sqlText(b.Jmeno)},
+                         {"DefView", sqlText(b.DefiniceView)},
+                         {"DefAttrs", sqlText(t ? definiceAtributu(*t) : std::string())},
+                         {"BlobTableName", sqlTextNeboNull(b.BlobTableName)},
+                         {"DefSelect", sqlText(b.SELECT)},
+                         {"DefOrderBy", sqlText(b.ORDERBY)},
+                         {"NazevSysPluginu", sqlText(d_.SystemoveJmeno)}},
+                        {{"NazevSys", sqlText(b.JmenoView)},
+                         {"Cislo", "(SELECT ISNULL(MAX(Cislo),0)+1 FROM TabObecnyPrehled)"}}));
     }
 }
 
@@ -244,31 +268,27 @@ void TplgInstalator::registrujSoudky() {
             continue;
         }
         spust(nactiCisloPrehledu(b.JmenoView) +
-              "IF NOT EXISTS(SELECT * FROM TabSoudky WHERE Nazev=" + sqlText(soudek) +
-              " AND CisloPrehledu=@Cislo)\r  INSERT INTO TabSoudky(Nazev, CisloPrehledu) VALUES(" +
-              sqlText(soudek) + ", @Cislo)");
+              ulozRadek("TabSoudky", "Nazev=" + sqlText(soudek) + " AND CisloPrehledu=@Cislo",
+                        {{"NazevSysPluginu", sqlText(d_.SystemoveJmeno)}},
+                        {{"Nazev", sqlText(soudek)}, {"CisloPrehledu", "@Cislo"}}));
     }
 }
 
 void TplgInstalator::registrujVazby() {
     for (std::size_t i = 1; i < d_.Vztahy.size(); ++i) {
         const TplgVztahDef& v = d_.Vztahy[i];
-        const std::string guid = sqlGuid(v.GUIDVazby);
-        const std::string hodnoty[] = {
-            sqlText(v.TabLStr), sqlText(v.NazevLP),        sqlText(v.NazevLPSys), std::to_string(v.TypLP),
-            sqlText(v.TabPStr), sqlText(v.NazevPL),        sqlText(v.NazevPLSys), std::to_string(v.TypPL),
-            sqlText(v.Join),    sqlText(d_.SystemoveJmeno)};
-        const char* const sloupce[] = {"TabLStr", "NazevLP",    "NazevLPSys", "TypLP",  "TabPStr",
-                                       "NazevPL", "NazevPLSys", "TypPL",      "[Join]", "NazevSysPluginu"};
-        std::string set, seznam, values;
-        for (std::size_t s = 0; s < std::size(sloupce); ++s) {
-            set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
-            seznam += std::string(", ") + sloupce[s];
-            values += ", " + hodnoty[s];
-        }
-        spust("IF EXISTS(SELECT * FROM TabObecnaVazba WHERE GUIDVazby=" + guid +
-              ")\r  UPDATE TabObecnaVazba SET " + set + " WHERE GUIDVazby=" + guid +
-              "\rELSE\r  INSERT INTO TabObecnaVazba(GUIDVazby" + seznam + ") VALUES(" + guid + values + ")");
+        spust(ulozRadek("TabObecnaVazba", "GUIDVazby=" + sqlGuid(v.GUIDVazby),
+                        {{"TabLStr", sqlText(v.TabLStr)},
+                         {"NazevLP", sqlText(v.NazevLP)},
+                         {"NazevLPSys", sqlText(v.NazevLPSys)},
+                         {"TypLP", std::to_string(v.TypLP)},
+                         {"TabPStr", sqlText(v.TabPStr)},
+                         {"NazevPL", sqlText(v.NazevPL)},
+                         {"NazevPLSys", sqlText(v.NazevPLSys)},
+                         {"TypPL", std::to_string(v.TypPL)},
+                         {"[Join]", sqlText(v.Join)},
+                         {"NazevSysPluginu", sqlText(d_.SystemoveJmeno)}},
+                        {{"GUIDVazby", sqlGuid(v.GUIDVazby)}}));
     }
 }
 
@@ -282,33 +302,22 @@ std::string TplgInstalator::viditelnost(const TplgExterniAtribut& a) {
 void TplgInstalator::registrujExterniAtributy() {
     for (std::size_t i = 1; i < d_.ExterniAtributy.size(); ++i) {
         const TplgExterniAtribut& a = d_.ExterniAtributy[i];
-        const std::string klic =
-            "NazevTabulkySys=" + sqlText(a.NazevTabulky) + " AND NazevAtrSys=" + sqlText(a.JmenoSys);
-        const std::string vyraz = a.TypExtAtr == eaUserDef ? sqlText(a.ExtEd_Atr) : "NULL";
-        const std::string zalozka = a.ExtEd_Zalozka.empty() ? "NULL" : sqlText(a.ExtEd_Zalozka);
-        const std::string hodnoty[] = {sqlText(a.JmenoVerejne),
-                                       sqlText(TplgTypMapa::sqlText(a.Typ, a.Delka)),
-                                       sqlBit(a.TypExtAtr == eaUserDef),
-                                       vyraz,
-                                       sqlText(viditelnost(a)),
-                                       zalozka,
-                                       sqlBit(a.Sumovat),
-                                       sqlBit(a.Tisk),
-                                       sqlText(d_.VerejneJmeno),
-                                       std::to_string(a.Poradi),
-                                       sqlText(d_.SystemoveJmeno)};
-        const char* const sloupce[] = {"NazevAtrVer", "TypAtr",        "Externi",        "ExtEd_Atr",
-                                       "Viditelnost", "ExtEd_Zalozka", "Sumovat",        "Tisk",
-                                       "Skupina",     "Poradi",        "NazevSysPluginu"};
-        std::string set, seznam, values;
-        for (std::size_t s = 0; s < std::size(sloupce); ++s) {
-            set += std::string(s ? ", " : "") + sloupce[s] + "=" + hodnoty[s];
-            seznam += std::string(", ") + sloupce[s];
-            values += ", " + hodnoty[s];
-        }
-        spust("IF EXISTS(SELECT * FROM TabUzivAtr WHERE " + klic + ")\r  UPDATE TabUzivAtr SET " + set +
-              " WHERE " + klic + "\rELSE\r  INSERT INTO TabUzivAtr(NazevTabulkySys, NazevAtrSys" + seznam +
-              ") VALUES(" + sqlText(a.NazevTabulky) + ", " + sqlText(a.JmenoSys) + values + ")");
+        const bool pocitany = a.TypExtAtr == eaUserDef;
+        spust(ulozRadek(
+            "TabUzivAtr",
+            "NazevTabulkySys=" + sqlText(a.NazevTabulky) + " AND NazevAtrSys=" + sqlText(a.JmenoSys),
+            {{"NazevAtrVer", sqlText(a.JmenoVerejne)},
+             {"TypAtr", sqlText(TplgTypMapa::sqlText(a.Typ, a.Delka))},
+             {"Externi", sqlBit(pocitany)},
+             {"ExtEd_Atr", pocitany ? sqlText(a.ExtEd_Atr) : "NULL"},
+             {"Viditelnost", sqlText(viditelnost(a))},
+             {"ExtEd_Zalozka", sqlTextNeboNull(a.ExtEd_Zalozka)},
+             {"Sumovat", sqlBit(a.Sumovat)},
+             {"Tisk", sqlBit(a.Tisk)},
+             {"Skupina", sqlText(d_.VerejneJmeno)},
+             {"Poradi", std::to_string(a.Poradi)},
+             {"NazevSysPluginu", sqlText(d_.SystemoveJmeno)}},
+            {{"NazevTabulkySys", sqlText(a.NazevTabulky)}, {"NazevAtrSys", sqlText(a.JmenoSys)}}));
     }
 }
 
@@ -339,16 +348,13 @@ std::vector<TplgPopisAkce> TplgInstalator::akceKontejneru(const std::string& tri
 }
 
 void TplgInstalator::registrujAkciProPrehled(int cislo, const TplgPopisAkce& a) {
-    const std::string klic = "GUID=" + sqlGuid(a.GUID) + " AND CisloPrehledu=" + std::to_string(cislo);
-    const std::string podmenu = a.NazevPodmenu.empty() ? "NULL" : sqlText(a.NazevPodmenu);
-    spust("IF EXISTS(SELECT * FROM TabExtKom WHERE " + klic +
-          ")\r  UPDATE TabExtKom SET NazevSys=" + sqlText(a.NazevSys) + ", Nazev=" + sqlText(a.Nazev) +
-          ", NazevPodmenu=" + podmenu + ", HotKey=" + std::to_string(a.HotKey) +
-          ", NazevSysPluginu=" + sqlText(d_.SystemoveJmeno) + " WHERE " + klic +
-          "\rELSE\r  INSERT INTO TabExtKom(GUID, CisloPrehledu, NazevSys, Nazev, NazevPodmenu, HotKey, " +
-          "NazevSysPluginu) VALUES(" + sqlGuid(a.GUID) + ", " + std::to_string(cislo) + ", " +
-          sqlText(a.NazevSys) + ", " + sqlText(a.Nazev) + ", " + podmenu + ", " + std::to_string(a.HotKey) +
-          ", " + sqlText(d_.SystemoveJmeno) + ")");
+    spust(ulozRadek("TabExtKom", "GUID=" + sqlGuid(a.GUID) + " AND CisloPrehledu=" + std::to_string(cislo),
+                    {{"NazevSys", sqlText(a.NazevSys)},
+                     {"Nazev", sqlText(a.Nazev)},
+                     {"NazevPodmenu", sqlTextNeboNull(a.NazevPodmenu)},
+                     {"HotKey", std::to_string(a.HotKey)},
+                     {"NazevSysPluginu", sqlText(d_.SystemoveJmeno)}},
+                    {{"GUID", sqlGuid(a.GUID)}, {"CisloPrehledu", std::to_string(cislo)}}));
 }
 
 void TplgInstalator::registrujAkce() {
@@ -373,12 +379,11 @@ void TplgInstalator::registrujAkce() {
 }
 
 void TplgInstalator::zapisPluginInfo() {
-    const std::string jmeno = sqlText(d_.SystemoveJmeno);
-    spust("IF EXISTS(SELECT * FROM TabPluginInfo WHERE NazevSys=" + jmeno + ")\r  UPDATE TabPluginInfo SET " +
-          "NazevVerejny=" + sqlText(d_.VerejneJmeno) + ", VerzePluginu=" + sqlText(d_.VerzePluginu) +
-          ", ZmenyOK=1 WHERE NazevSys=" + jmeno +
-          "\rELSE\r  INSERT INTO TabPluginInfo(NazevSys, NazevVerejny, VerzePluginu, ZmenyOK) VALUES(" +
-          jmeno + ", " + sqlText(d_.VerejneJmeno) + ", " + sqlText(d_.VerzePluginu) + ", 1)");
+    spust(ulozRadek("TabPluginInfo", "NazevSys=" + sqlText(d_.SystemoveJmeno),
+                    {{"NazevVerejny", sqlText(d_.VerejneJmeno)},
+                     {"VerzePluginu", sqlText(d_.VerzePluginu)},
+                     {"ZmenyOK", "1"}},
+                    {{"NazevSys", sqlText(d_.SystemoveJmeno)}}));
 }
 
 void TplgInstalator::odinstalujVse() {
