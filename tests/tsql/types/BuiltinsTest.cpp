@@ -208,6 +208,8 @@ TEST(OtherBuiltins, Results) {
         {"ISNUMERIC", {varchar("-")}, "1"},
         {"ISNUMERIC", {varchar(" 12 ")}, "1"},
         {"ISNUMERIC", {varchar("1,000.5")}, "1"},
+        {"ISNUMERIC", {nvarchar("€5")}, "1"},
+        {"ISNUMERIC", {nvarchar("$$5")}, "0"},
         {"ISNUMERIC", {varchar("")}, "0"},
         {"ISNUMERIC", {varchar("12a")}, "0"},
         {"ISNUMERIC", {varchar("e5")}, "0"},

@@ -178,13 +178,17 @@ std::optional<double> parseFloatText(std::string_view text) {
 }
 
 std::optional<double> parseMoneyText(std::string_view text) {
-    // currency sign and thousands separators are ignored; a sign or point alone reads as 0
-    std::string cleaned;
-    for (char c : trimWhitespace(text)) {
-        if (c != '$' && c != ',') {
-            cleaned += c;
+    // one currency sign and the thousands separators are ignored; a sign or point alone reads as 0
+    static constexpr std::string_view kCurrencySigns[] = {"$", "\u20AC", "\u00A3", "\u00A5", "\u00A4"};
+    std::string cleaned(trimWhitespace(text));
+    for (std::string_view sign : kCurrencySigns) {
+        std::size_t at = cleaned.find(sign);
+        if (at != std::string::npos) {
+            cleaned.erase(at, sign.size());
+            break;
         }
     }
+    cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), ','), cleaned.end());
     std::string_view rest = trimWhitespace(cleaned);
     if (rest.find_first_of("0123456789") == std::string_view::npos) {
         return rest.empty() || rest == "." || rest == "+" || rest == "-" || rest == "+." || rest == "-."
