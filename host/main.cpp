@@ -71,9 +71,18 @@ void createDemoDatabase(const std::string& path) {
         throw host::HostError("Soubor " + path +
                               " už existuje; demo databáze se vytváří jen do nového souboru.");
     }
-    tsql::Session session(path);
-    host::HostDatabase::createSchema(session);
-    host::HostDatabase::loadDemoData(session);
+    try {
+        tsql::Session session(path);
+        host::HostDatabase::createSchema(session);
+        host::HostDatabase::loadDemoData(session);
+    } catch (...) {
+        // The file is new: a half-made database is of no use, and would block the next attempt.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            std::error_code ignored;
+            std::filesystem::remove(path + suffix, ignored);
+        }
+        throw;
+    }
     std::cout << "Databáze " << path << " vytvořena (schéma Quintoru a demo data).\n";
 }
 
