@@ -235,13 +235,17 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t
     }
     auto cached = std::static_pointer_cast<CompiledPlan>(st.plans[slot]);
     if (cached && cached->catalogVersion == s_.catalog().version()) {
-        s_.addTranslation(cached->sql);
+        if (cached->batchSerial != s_.batchSerial) {
+            cached->batchSerial = s_.batchSerial;
+            s_.addTranslation(cached->sql);
+        }
         return cached;
     }
     auto p = std::make_shared<CompiledPlan>();
     Translator tr(s_, p->params);
     build(tr, *p);
     p->catalogVersion = s_.catalog().version();
+    p->batchSerial = s_.batchSerial;
     s_.addTranslation(p->sql);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v3(s_.db(), p->sql.c_str(), static_cast<int>(p->sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
@@ -513,16 +517,91 @@ long long Interpreter::run(CompiledPlan& p) {
     return sqlite3_changes64(s_.db());
 }
 
+std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
+    if (depth > 8) {
+        return std::nullopt;
+    }
+    switch (e.kind) {
+        case ExprKind::Literal:
+            return e.literal;
+        case ExprKind::Variable: {
+            const Variable* v = s_.findVariable(e.op);
+            if (!v) {
+                return std::nullopt;
+            }
+            return v->value;
+        }
+        case ExprKind::GlobalVariable:
+            if (e.op == "FETCH_STATUS" || e.op == "ROWCOUNT" || e.op == "TRANCOUNT" || e.op == "ERROR") {
+                return sessionValue("@@" + e.op);
+            }
+            return std::nullopt;
+        case ExprKind::Binary: {
+            if (e.op.size() != 1 || std::string_view("+-*/%").find(e.op[0]) == std::string_view::npos) {
+                return std::nullopt;
+            }
+            auto a = evaluateDirect(*e.args[0], depth + 1);
+            auto b = a ? evaluateDirect(*e.args[1], depth + 1) : std::nullopt;
+            if (!a || !b || a->type().id == TypeId::Null || b->type().id == TypeId::Null) {
+                return std::nullopt;
+            }
+            return applyArithmetic(e.op[0], *a, *b);
+        }
+        case ExprKind::Compare: {
+            auto a = evaluateDirect(*e.args[0], depth + 1);
+            auto b = a ? evaluateDirect(*e.args[1], depth + 1) : std::nullopt;
+            if (!a || !b) {
+                return std::nullopt;
+            }
+            if (a->isNull() || b->isNull()) {
+                return Value::null({TypeId::Bit});
+            }
+            int c = compareValues(*a, *b);
+            const std::string& op = e.op;
+            bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
+            return Value::integer(r ? 1 : 0, TypeId::Bit);
+        }
+        case ExprKind::IsNull: {
+            auto a = evaluateDirect(*e.args[0], depth + 1);
+            if (!a) {
+                return std::nullopt;
+            }
+            return Value::integer(a->isNull() != e.negated ? 1 : 0, TypeId::Bit);
+        }
+        case ExprKind::Not: {
+            auto a = evaluateDirect(*e.args[0], depth + 1);
+            if (!a || (!a->isNull() && !a->isInteger())) {
+                return std::nullopt;
+            }
+            return a->isNull() ? *a : Value::integer(a->asInteger() ? 0 : 1, TypeId::Bit);
+        }
+        case ExprKind::And:
+        case ExprKind::Or: {
+            auto a = evaluateDirect(*e.args[0], depth + 1);
+            auto b = a ? evaluateDirect(*e.args[1], depth + 1) : std::nullopt;
+            if (!a || !b || (!a->isNull() && !a->isInteger()) || (!b->isNull() && !b->isInteger())) {
+                return std::nullopt;
+            }
+            bool isAnd = e.kind == ExprKind::And;
+            // Three-valued logic: NULL is unknown.
+            auto truth = [](const Value& v) { return v.isNull() ? -1 : v.asInteger() ? 1 : 0; };
+            int x = truth(*a);
+            int y = truth(*b);
+            int r = isAnd ? (x == 0 || y == 0 ? 0 : (x == 1 && y == 1 ? 1 : -1))
+                          : (x == 1 || y == 1 ? 1 : (x == 0 && y == 0 ? 0 : -1));
+            return r < 0 ? Value::null({TypeId::Bit}) : Value::integer(r, TypeId::Bit);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 Value Interpreter::evaluate(const Statement& st, std::size_t slot, const Expr& e) {
-    if (e.kind == ExprKind::Literal) {
-        return e.literal;
+    if (auto v = evaluateDirect(e)) {
+        return *v;
     }
     if (e.kind == ExprKind::Variable) {
-        const Variable* v = s_.findVariable(e.op);
-        if (!v) {
-            raiseError(137, "Must declare the scalar variable \"@" + e.op + "\".", 15);
-        }
-        return v->value;
+        raiseError(137, "Must declare the scalar variable \"@" + e.op + "\".", 15);
     }
     return evaluateAll(st, slot, {&e}).at(0);
 }
@@ -542,6 +621,9 @@ std::vector<Value> Interpreter::evaluateAll(const Statement& st, std::size_t slo
 }
 
 bool Interpreter::condition(const Statement& st, const Expr& e) {
+    if (auto v = evaluateDirect(e); v && (v->isNull() || v->isInteger())) {
+        return !v->isNull() && v->asInteger() != 0;
+    }
     auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
         Scope scope;
         Sql c = tr.expr(e, scope);

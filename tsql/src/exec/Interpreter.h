@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ private:
     [[noreturn]] void raiseStepError(CompiledPlan& p, int rc);
     Value sessionValue(const std::string& name);
     Value evaluate(const Statement& st, std::size_t slot, const Expr& e);
+    // Simple expressions over variables and constants, without a round trip through SQLite.
+    std::optional<Value> evaluateDirect(const Expr& e, int depth = 0);
     std::vector<Value> evaluateAll(const Statement& st, std::size_t slot, const std::vector<const Expr*>& exprs);
     bool condition(const Statement& st, const Expr& e);
 

@@ -83,10 +83,14 @@ void SessionImpl::openDatabase(const std::string& path) {
 
 void SessionImpl::refreshFunctionContext() {
     functionContext_.now = clock_->now();
-    std::time_t t = std::chrono::system_clock::to_time_t(functionContext_.now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    functionContext_.utcNow = functionContext_.now - std::chrono::seconds(local.tm_gmtoff);
+    if (utcOffsetBatch_ != batchSerial) {
+        std::time_t t = std::chrono::system_clock::to_time_t(functionContext_.now);
+        std::tm local{};
+        localtime_r(&t, &local);
+        utcOffset_ = std::chrono::seconds(local.tm_gmtoff);
+        utcOffsetBatch_ = batchSerial;
+    }
+    functionContext_.utcNow = functionContext_.now - utcOffset_;
     functionContext_.loginName = options_.loginName;
     functionContext_.hostName = options_.hostName;
     functionContext_.databaseName = databaseName_;
@@ -223,6 +227,7 @@ BatchResult SessionImpl::execute(std::string_view batch) {
     out = &result;
     translations_.clear();
     pendingError.reset();
+    ++batchSerial;
     try {
         catalog_.refreshIfChanged();
     } catch (const std::exception& e) {

@@ -36,6 +36,7 @@ struct ParamRef {
 // A translated statement, prepared once and run many times.
 struct CompiledPlan {
     std::uint64_t catalogVersion = 0;
+    std::uint64_t batchSerial = 0;  // last batch that used it (for lastTranslation)
     std::string sql;
     Statement3 stmt;
     std::vector<ParamRef> params;
@@ -120,6 +121,8 @@ private:
     std::string databaseName_;
     FunctionContext functionContext_;
     std::vector<std::string> translations_;
+    std::chrono::seconds utcOffset_{0};
+    std::uint64_t utcOffsetBatch_ = ~std::uint64_t{0};
 
 public:
     // Session state read by statements.
@@ -158,6 +161,7 @@ public:
     std::list<std::string> batchLru;
     std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
     int tableVariableSerial = 0;
+    std::uint64_t batchSerial = 0;
     // While a batch is being compiled: tables it creates, drops or alters (bound only at run time).
     std::set<std::string>* validationVolatile = nullptr;
 
