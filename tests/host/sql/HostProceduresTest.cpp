@@ -169,12 +169,8 @@ TEST_F(HostProceduresTest, IssueDocumentTakesMaterialFromStockWhenRealised) {
 TEST_F(HostProceduresTest, RealisationFailsOnMissingStockAndChangesNothing) {
     typedIssueOf("CH-5001", "8");
     run("EXEC qp_generujRezVyd @RadaDokladu='351', @DruhPohybuZbo=4");
-    // Inside the caller's transaction: the failure is reported, the transaction stays the caller's.
-    const auto result =
-        run("BEGIN TRANSACTION\n" + std::string(kRealiseGenerated) + ", @@TRANCOUNT\nCOMMIT TRANSACTION");
-    const auto& row = result.resultSets().back()->rows.front();
-    EXPECT_EQ(tsql::renderValue(row[0]), "1");
-    EXPECT_EQ(tsql::renderValue(row[1]), "1");
+    const auto result = run(kRealiseGenerated);
+    EXPECT_EQ(tsql::renderValue(result.resultSets().back()->rows.front().front()), "1");
     bool told = false;
     for (const auto* message : result.messages())
         told = told || message->text.find("chybí") != std::string::npos;
@@ -185,6 +181,21 @@ TEST_F(HostProceduresTest, RealisationFailsOnMissingStockAndChangesNothing) {
     EXPECT_EQ(number("SELECT KV.Mnoz_skut_realizovane FROM TabPrKVazby KV INNER JOIN TabKmenZbozi KZ "
                      "ON KZ.ID=KV.nizsi WHERE KZ.RegCis=N'CH-5001'"),
               0);
+}
+
+TEST_F(HostProceduresTest, FailedRealisationLeavesTheCallersTransactionToTheCaller) {
+    // A finish that generates and realises in its own transaction can roll all of it back.
+    typedIssueOf("CH-5001", "8");
+    const auto result =
+        run("BEGIN TRANSACTION\n"
+            "EXEC qp_generujRezVyd @RadaDokladu='351', @DruhPohybuZbo=4\n" +
+            std::string(kRealiseGenerated) + ", @@TRANCOUNT\nROLLBACK TRANSACTION");
+    const auto& row = result.resultSets().back()->rows.front();
+    EXPECT_EQ(tsql::renderValue(row[0]), "1");
+    EXPECT_EQ(tsql::renderValue(row[1]), "1");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabDokladyZbozi WHERE RadaDokladu=N'351'"), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TabPohybyZbozi"), 5);
+    EXPECT_EQ(stockOf("CH-5001"), 5);
 }
 
 TEST_F(HostProceduresTest, AutomaticIssueMakesOneDocumentPerOrderAndStore) {
