@@ -112,6 +112,7 @@ TEST(StringBuiltins, Results) {
         {"QUOTENAME", {varchar("x"), varchar("!")}, "NULL"},
         {"REVERSE", {nvarchar("kůň")}, "ňůk"},
         {"CONCAT", {varchar("a"), Value::null(), i(1)}, "a1"},
+        {"TRANSLATE", {varchar("2*[3+4]/{7-2}"), varchar("[]{}"), varchar("()()")}, "2*(3+4)/(7-2)"},
         {"CONCAT_WS", {varchar(", "), varchar("a"), Value::null(), i(1)}, "a, 1"},
     });
     EXPECT_EQ(errorNumber([] { call("LEFT", {varchar("a"), i(-1)}); }), 536);
@@ -183,10 +184,16 @@ TEST(DateBuiltins, Results) {
         {"DAY", {i(0)}, "1"},
         {"DATEFROMPARTS", {i(2021), i(12), i(31)}, "2021-12-31"},
         {"EOMONTH", {varchar("2024-02-10")}, "2024-02-29"},
+        {"TIMEFROMPARTS", {i(8), i(5), i(9), i(5), i(1)}, "08:05:09.5000000"},
+        {"DATETIME2FROMPARTS",
+         {i(2021), i(12), i(31), i(8), i(5), i(9), i(123), i(3)},
+         "2021-12-31 08:05:09.1230000"},
+        {"SMALLDATETIMEFROMPARTS", {i(2021), i(12), i(31), i(8), i(5)}, "2021-12-31 08:05:00"},
         {"ISDATE", {varchar("2021-02-29")}, "0"},
         {"ISDATE", {varchar("2021-12-31")}, "1"},
     });
     EXPECT_EQ(errorNumber([] { call("DATEFROMPARTS", {i(2021), i(2), i(30)}); }), 289);
+    EXPECT_EQ(errorNumber([] { call("TIMEFROMPARTS", {i(8), i(5), i(9), i(50), i(1)}); }), 289);
     std::string text;
     EXPECT_EQ(errorNumber([] { call("DATEADD", {part("fortnight"), i(1), i(0)}); }, &text, 15), 155);
     EXPECT_EQ(text, "'fortnight' is not a recognized dateadd option.");
@@ -202,6 +209,9 @@ TEST(OtherBuiltins, Results) {
         {"NULLIF", {i(1), i(1)}, "NULL"},
         {"NULLIF", {varchar("a"), varchar("A ")}, "NULL"},
         {"NULLIF", {i(1), i(2)}, "1"},
+        {"CHOOSE", {i(2), varchar("a"), varchar("b")}, "b"},
+        {"CHOOSE", {i(3), varchar("a"), varchar("b")}, "NULL"},
+        {"CHOOSE", {i(1), i(1), Value::numeric(2.5, 2, 1)}, "1.0"},
         {"ISNUMERIC", {varchar("1e5")}, "1"},
         {"ISNUMERIC", {varchar("$")}, "1"},
         {"ISNUMERIC", {varchar(".")}, "1"},

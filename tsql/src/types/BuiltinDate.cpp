@@ -1,5 +1,6 @@
 // Date builtins: GETDATE and friends, DATEADD, DATEDIFF, DATEPART, DATENAME, YEAR, MONTH, DAY,
-// DATEFROMPARTS, DATETIMEFROMPARTS, EOMONTH, ISDATE.
+// DATEFROMPARTS, DATETIMEFROMPARTS, TIMEFROMPARTS, DATETIME2FROMPARTS, SMALLDATETIMEFROMPARTS, EOMONTH,
+// ISDATE.
 #include <limits>
 
 #include "types/BuiltinSupport.h"
@@ -189,6 +190,82 @@ Value datetimefrompartsEval(Args a, const FunctionContext&) {
     return makeDateTimeValue(*v, kDateTime);
 }
 
+// TIMEFROMPARTS(h, m, s, fractions, precision), DATETIME2FROMPARTS(y, mo, d, h, mi, s, fractions,
+// precision), SMALLDATETIMEFROMPARTS(y, mo, d, h, mi): fractions count units of the precision.
+std::int64_t fractionTicks(std::int64_t fractions, std::int64_t precision, const char* type) {
+    if (precision < 0 || precision > 7) {
+        throwBadParts(type);
+    }
+    std::int64_t unit = 1;
+    for (std::int64_t i = precision; i < 7; ++i) {
+        unit *= 10;
+    }
+    if (fractions < 0 || fractions * unit >= DateTimeValue::kTicksPerSecond) {
+        throwBadParts(type);
+    }
+    return fractions * unit;
+}
+
+std::optional<DateTimeValue> partsValue(Args a, std::size_t dateArgs, std::size_t timeArgs,
+                                        std::int64_t ticks) {
+    std::int64_t p[6] = {1900, 1, 1, 0, 0, 0};
+    for (std::size_t i = 0; i < dateArgs + timeArgs; ++i) {
+        std::int64_t v = intArg(a[i]);
+        if (v < -100'000 || v > 100'000) {
+            return std::nullopt;
+        }
+        p[(i < dateArgs ? 0 : 3) + (i < dateArgs ? i : i - dateArgs)] = v;
+    }
+    return dateTimeFromParts(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                             static_cast<int>(p[3]), static_cast<int>(p[4]), static_cast<int>(p[5]), ticks);
+}
+
+TypeInfo fractionalType(TypeId id, ArgTypes) {
+    return {id, 0, 7, 0};
+}
+TypeInfo timeType(ArgTypes t) {
+    return fractionalType(TypeId::Time, t);
+}
+TypeInfo datetime2PartsType(ArgTypes t) {
+    return fractionalType(TypeId::DateTime2, t);
+}
+TypeInfo smalldatetimeType(ArgTypes) {
+    return {TypeId::SmallDateTime};
+}
+
+Value timefrompartsEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    auto v = partsValue(a, 0, 3, fractionTicks(intArg(a[3]), intArg(a[4]), "time"));
+    if (!v) {
+        throwBadParts("time");
+    }
+    return makeDateTimeValue(*v, {TypeId::Time, 0, static_cast<int>(intArg(a[4])), 0});
+}
+
+Value datetime2frompartsEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    auto v = partsValue(a, 3, 3, fractionTicks(intArg(a[6]), intArg(a[7]), "datetime2"));
+    if (!v) {
+        throwBadParts("datetime2");
+    }
+    return makeDateTimeValue(*v, {TypeId::DateTime2, 0, static_cast<int>(intArg(a[7])), 0});
+}
+
+Value smalldatetimefrompartsEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    auto v = partsValue(a, 3, 2, 0);
+    if (!v || !inRangeFor(*v, TypeId::SmallDateTime)) {
+        throwBadParts("smalldatetime");
+    }
+    return makeDateTimeValue(*v, {TypeId::SmallDateTime});
+}
+
 Value eomonthEval(Args a, const FunctionContext&) {
     if (anyNull(a)) {
         return Value::null();
@@ -242,6 +319,9 @@ constexpr BuiltinFunction kDateFunctions[] = {
     {"DATEFROMPARTS", 3, 3, dateType, typed<datefrompartsEval, dateType>},
     {"DATETIMEFROMPARTS", 7, 7, datetimeType, typed<datetimefrompartsEval, datetimeType>},
     {"EOMONTH", 1, 2, dateType, typed<eomonthEval, dateType>},
+    {"TIMEFROMPARTS", 5, 5, timeType, typed<timefrompartsEval, timeType>},
+    {"DATETIME2FROMPARTS", 8, 8, datetime2PartsType, typed<datetime2frompartsEval, datetime2PartsType>},
+    {"SMALLDATETIMEFROMPARTS", 5, 5, smalldatetimeType, typed<smalldatetimefrompartsEval, smalldatetimeType>},
     {"ISDATE", 1, 1, intResult, typed<isdateEval, intResult>},
 };
 

@@ -482,6 +482,31 @@ Value concatEval(Args a, const FunctionContext&) {
     return Value::text(out);
 }
 
+// TRANSLATE(text, from, to): each character of `from` replaced by the one at its place in `to`.
+Value translateEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    std::u32string text = chars(a[0]);
+    std::u32string from = chars(a[1]);
+    std::u32string to = chars(a[2]);
+    if (from.size() != to.size()) {
+        throwSqlError(
+            9828,
+            "The second and third arguments of the TRANSLATE built-in function must contain an equal "
+            "number of characters.");
+    }
+    for (char32_t& c : text) {
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            if (sameLetter(c, from[i])) {
+                c = to[i];
+                break;
+            }
+        }
+    }
+    return textValue(text);
+}
+
 // CONCAT_WS(separator, ...): the non-NULL values joined by the separator.
 Value concatWsEval(Args a, const FunctionContext&) {
     std::string separator = a[0].isNull() ? "" : textArg(a[0]);
@@ -538,6 +563,7 @@ constexpr BuiltinFunction kString[] = {
     {"UNICODE", 1, 1, intResult, typed<unicodeEval, intResult>},
     {"QUOTENAME", 1, 2, quotenameType, typed<quotenameEval, quotenameType>},
     {"CONCAT", 2, 254, concatType, typed<concatEval, concatType>},
+    {"TRANSLATE", 3, 3, sameString, typed<translateEval, sameString>},
     {"CONCAT_WS", 3, 254, concatType, typed<concatWsEval, concatType>},
 };
 

@@ -182,6 +182,31 @@ Value hashbytesEval(Args a, const FunctionContext&) {
     return Value::null();
 }
 
+// CHOOSE(index, v1, v2, ...): the index-th value (1-based), NULL outside the list.
+TypeInfo chooseType(ArgTypes t) {
+    TypeInfo r{TypeId::Null};
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        r = unionType(r, t[i]);
+    }
+    return r;
+}
+
+Value chooseEval(Args a, const FunctionContext&) {
+    std::vector<TypeInfo> types;
+    for (const Value& v : a) {
+        types.push_back(staticTypeOf(v));
+    }
+    TypeInfo t = chooseType(types);
+    if (a[0].isNull()) {
+        return Value::null(t);
+    }
+    std::int64_t index = intArg(a[0]);
+    if (index < 1 || index >= static_cast<std::int64_t>(a.size())) {
+        return Value::null(t);
+    }
+    return implicitConvert(a[static_cast<std::size_t>(index)], t);
+}
+
 TypeInfo hashbytesType(ArgTypes) {
     return {TypeId::VarBinary, 8000};
 }
@@ -212,6 +237,7 @@ constexpr BuiltinFunction kOther[] = {
     {"ISNULL", 2, 2, isnullType, typed<isnullEval, isnullType>},
     {"COALESCE", 1, 255, coalesceType, typed<coalesceEval, coalesceType>},
     {"NULLIF", 2, 2, firstArgType, typed<nullifEval, firstArgType>},
+    {"CHOOSE", 2, 255, chooseType, typed<chooseEval, chooseType>},
     {"ISNUMERIC", 1, 1, intResult, typed<isnumericEval, intResult>},
     {"NEWID", 0, 0, guidType, typed<newidEval, guidType>},
     {"HASHBYTES", 2, 2, hashbytesType, typed<hashbytesEval, hashbytesType>},
