@@ -36,7 +36,16 @@ std::string shortName(std::string_view name) {
 
 }  // namespace
 
-std::string nameKey(std::string_view name) { return collationKey(name); }
+std::string nameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return collationKey(name);
+        }
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
 
 void Catalog::open(sqlite3* db) {
     db_ = db;

@@ -247,6 +247,12 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t
     p->catalogVersion = s_.catalog().version();
     p->batchSerial = s_.batchSerial;
     s_.addTranslation(p->sql);
+    auto shared = s_.preparedStatements.find(p->sql);
+    if (shared != s_.preparedStatements.end() && shared->second.first == p->catalogVersion) {
+        p->stmt = shared->second.second;
+        st.plans[slot] = p;
+        return p;
+    }
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v3(s_.db(), p->sql.c_str(), static_cast<int>(p->sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
                            nullptr) != SQLITE_OK) {
@@ -265,7 +271,11 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t
         }
         raiseError(50000, "Internal error: the statement could not be prepared (" + msg + ").");
     }
-    p->stmt = Statement3(raw);
+    p->stmt = std::make_shared<Statement3>(raw);
+    if (s_.preparedStatements.size() > 512) {
+        s_.preparedStatements.clear();
+    }
+    s_.preparedStatements[p->sql] = {p->catalogVersion, p->stmt};
     st.plans[slot] = p;
     return p;
 }
@@ -317,7 +327,7 @@ Value Interpreter::sessionValue(const std::string& name) {
 }
 
 void Interpreter::bind(CompiledPlan& p) {
-    sqlite3_stmt* stmt = p.stmt.get();
+    sqlite3_stmt* stmt = p.stmt->get();
     for (std::size_t i = 0; i < p.params.size(); ++i) {
         const ParamRef& r = p.params[i];
         if (r.kind == ParamRef::Kind::Variable) {
@@ -335,7 +345,7 @@ void Interpreter::bind(CompiledPlan& p) {
 void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
     std::string msg = sqlite3_errmsg(s_.db());
     int ext = sqlite3_extended_errcode(s_.db());
-    sqlite3_reset(p.stmt.get());
+    sqlite3_reset(p.stmt->get());
     if (s_.pendingError) {
         Message m = *s_.pendingError;
         s_.pendingError.reset();
@@ -463,7 +473,7 @@ std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t, c
             t.sqliteName() + " AS t WHERE " + existing + ") OR (SELECT count(*) FROM \"__src\" AS s2 WHERE " + twice + ") > 1 LIMIT 1";
     q.params = p.params;
     try {
-        q.stmt = Statement3(s_.db(), q.sql);
+        q.stmt = std::make_shared<Statement3>(s_.db(), q.sql);
         auto rows = query(q);
         s_.pendingError.reset();
         if (rows.empty()) {
@@ -482,7 +492,7 @@ std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t, c
 
 std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p) {
     bind(p);
-    sqlite3_stmt* stmt = p.stmt.get();
+    sqlite3_stmt* stmt = p.stmt->get();
     std::vector<std::vector<Value>> rows;
     int n = static_cast<int>(p.columns.size());
     for (;;) {
@@ -506,7 +516,7 @@ std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p) {
 
 long long Interpreter::run(CompiledPlan& p) {
     bind(p);
-    sqlite3_stmt* stmt = p.stmt.get();
+    sqlite3_stmt* stmt = p.stmt->get();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -827,7 +837,7 @@ void Interpreter::selectInto(const Statement& st) {
         }
         p.sql = "INSERT INTO " + t->sqliteName() + " (" + cols + ") SELECT * FROM (" + q.sql + ")";
         s_.addTranslation(p.sql);
-        p.stmt = Statement3(s_.db(), p.sql);
+        p.stmt = std::make_shared<Statement3>(s_.db(), p.sql);
         s_.refreshFunctionContext();
         s_.rowCount = run(p);
     });
@@ -982,7 +992,7 @@ void Interpreter::insertExec(const Statement& st) {
     p.targetTable = d.targetTable;
     p.verb = "INSERT";
     s_.addTranslation(p.sql);
-    p.stmt = Statement3(s_.db(), p.sql);
+    p.stmt = std::make_shared<Statement3>(s_.db(), p.sql);
     long long total = 0;
     runInStatementTransaction([&] {
         const TableDef* t = d.usesIdentity ? s_.catalog().findTable(d.targetTable) : nullptr;
@@ -1160,7 +1170,7 @@ void Interpreter::rebuildTable(const TableDef& oldDef, const TableDef& newDef,
         p.targetTable = newDef.name;
         p.verb = "ALTER TABLE";
         s_.addTranslation(p.sql);
-        p.stmt = Statement3(s_.db(), p.sql);
+        p.stmt = std::make_shared<Statement3>(s_.db(), p.sql);
         run(p);
     }
     execSql(s_.db(), "DROP TABLE " + old);

@@ -53,6 +53,7 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
 SessionImpl::~SessionImpl() {
     batchCache.clear();
     procedureCache.clear();
+    preparedStatements.clear();
     globalCursors.clear();
     frames.clear();
     sqlite3_close_v2(db_);

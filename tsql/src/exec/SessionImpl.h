@@ -38,7 +38,7 @@ struct CompiledPlan {
     std::uint64_t catalogVersion = 0;
     std::uint64_t batchSerial = 0;  // last batch that used it (for lastTranslation)
     std::string sql;
-    Statement3 stmt;
+    std::shared_ptr<Statement3> stmt;  // shared by plans of the same SQL text
     std::vector<ParamRef> params;
     std::vector<Column> columns;             // of a query
     std::vector<std::string> assignTargets;  // SELECT @v = ...: variable per column
@@ -161,6 +161,8 @@ public:
     std::list<std::string> batchLru;
     std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
     int tableVariableSerial = 0;
+    // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
+    std::map<std::string, std::pair<std::uint64_t, std::shared_ptr<Statement3>>> preparedStatements;
     std::uint64_t batchSerial = 0;
     // While a batch is being compiled: tables it creates, drops or alters (bound only at run time).
     std::set<std::string>* validationVolatile = nullptr;
