@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 #include "kit/TplgAkcePrehledu.h"
+#include "kit/TplgSpravceQuintoru.h"
 
 namespace {
 
@@ -50,6 +51,28 @@ TEST_F(ContainerTest, StandardActionWithoutEditorOrRowSaysSo) {
     }
     EXPECT_FALSE(kontejner->SpustAkci("{00000000-0000-0000-0000-000000000001}"));
     EXPECT_FALSE(kontejner->SpustAkci("není GUID"));
+}
+
+}  // namespace
+
+namespace {
+
+// Run may be re-entered from a modal window: the innermost host object is the current one, and
+// each Run leaves the manager as it found it.
+TEST_F(ContainerTest, HostObjectManagerFollowsNestedRuns) {
+    const int before = TplgSpravceQuintoru::PocetRegistrovanych();
+    TQuintor vnejsi = services(100002, "qvw__LCDTerminal", 7);
+    TQuintor vnitrni = services(86, "", 8);
+    {
+        TplgSpravceQuintoru::Registrace prvni(vnejsi.get());
+        {
+            TplgSpravceQuintoru::Registrace druha(vnitrni.get());
+            ASSERT_TRUE(TplgSpravceQuintoru::Aktualni());
+            EXPECT_EQ(TplgSpravceQuintoru::Aktualni()->ActionNumber(), 8);
+        }
+        EXPECT_EQ(TplgSpravceQuintoru::Aktualni()->ActionNumber(), 7);
+    }
+    EXPECT_EQ(TplgSpravceQuintoru::PocetRegistrovanych(), before);
 }
 
 }  // namespace
