@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <strings.h>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "core/BrowseCatalog.h"
 #include "core/Host.h"
@@ -113,19 +115,37 @@ void MainWindow::reloadNavigator() {
 
 void MainWindow::reloadPlugins() {
     plugins_->setRowCount(0);
-    for (const auto& plugin : host_.plugins()) {
-        tsql::ResultSet installed =
-            SqlBatch::query(host_.session(), "SELECT VerzePluginu FROM TabPluginInfo WHERE NazevSys=" +
-                                                 SqlText::literal(plugin->systemName()));
-        QString version =
-            installed.rows.empty()
-                ? QStringLiteral("neinstalován")
-                : q(installed.rows.front()[0].isText() ? installed.rows.front()[0].asText() : std::string());
+    rowPlugins_.clear();
+    auto addRow = [this](const PluginLibrary* plugin, const QString& name, const QString& version,
+                         const QString& library) {
         int row = plugins_->rowCount();
         plugins_->insertRow(row);
-        plugins_->setItem(row, 0, new QTableWidgetItem(q(plugin->progId())));
+        plugins_->setItem(row, 0, new QTableWidgetItem(name));
         plugins_->setItem(row, 1, new QTableWidgetItem(version));
-        plugins_->setItem(row, 2, new QTableWidgetItem(q(plugin->path())));
+        plugins_->setItem(row, 2, new QTableWidgetItem(library));
+        rowPlugins_.push_back(plugin);
+    };
+    tsql::ResultSet installed = SqlBatch::query(
+        host_.session(), "SELECT NazevSys, VerzePluginu FROM TabPluginInfo ORDER BY NazevSys");
+    auto installedVersion = [&installed](const std::string& systemName) -> std::optional<std::string> {
+        for (const auto& row : installed.rows) {
+            if (strcasecmp(row[0].asText().c_str(), systemName.c_str()) == 0) {
+                return row[1].isText() ? row[1].asText() : std::string();
+            }
+        }
+        return std::nullopt;
+    };
+    for (const auto& plugin : host_.plugins()) {
+        std::optional<std::string> version = installedVersion(plugin->systemName());
+        addRow(plugin.get(), q(plugin->progId()), version ? q(*version) : QStringLiteral("neinstalován"),
+               q(plugin->path()));
+    }
+    // Installed in the database, but no library of it is loaded: shown, without commands.
+    for (const auto& row : installed.rows) {
+        if (!host_.findPlugin(row[0].asText())) {
+            addRow(nullptr, q(row[0].asText()), q(row[1].isText() ? row[1].asText() : std::string()),
+                   QStringLiteral("(knihovna není načtena)"));
+        }
     }
     plugins_->resizeColumnsToContents();
     if (plugins_->rowCount() > 0) {
@@ -147,10 +167,10 @@ void MainWindow::openNavigatorItem(QTreeWidgetItem* item) {
 
 const PluginLibrary* MainWindow::selectedPlugin() const {
     int row = plugins_->currentRow();
-    if (row < 0 || row >= static_cast<int>(host_.plugins().size())) {
+    if (row < 0 || row >= static_cast<int>(rowPlugins_.size())) {
         return nullptr;
     }
-    return host_.plugins()[static_cast<size_t>(row)].get();
+    return rowPlugins_[static_cast<size_t>(row)];
 }
 
 void MainWindow::runPluginCommand(Host& host, const PluginLibrary& plugin, int32_t command) {
@@ -164,7 +184,9 @@ void MainWindow::runPluginCommand(Host& host, const PluginLibrary& plugin, int32
 void MainWindow::runCommand(int32_t command) {
     const PluginLibrary* plugin = selectedPlugin();
     if (!plugin) {
-        windows_.showInfo("Vyberte plugin.");
+        windows_.showInfo(plugins_->currentRow() < 0
+                              ? "Vyberte plugin."
+                              : "Knihovna vybraného pluginu není načtena (Načíst plugin...).");
         return;
     }
     try {

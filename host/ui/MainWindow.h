@@ -6,6 +6,7 @@
 //   "ButtonOPluginu", "ButtonKonfigurace", "ButtonNacistPlugin"
 
 #include <QMainWindow>
+#include <vector>
 
 class QTableWidget;
 class QTreeWidget;
@@ -47,6 +48,7 @@ class MainWindow : public QMainWindow {
     HostWindows& windows_;
     QTreeWidget* navigator_;
     QTableWidget* plugins_;
+    std::vector<const PluginLibrary*> rowPlugins_;  // per row of plugins_; null: not loaded
 };
 
 }  // namespace host

@@ -33,7 +33,14 @@ class MainWindowTest : public HostFixture {
 };
 
 TEST_F(MainWindowTest, NavigatorShowsTheHostBrowsesByFolder) {
+    exec("INSERT INTO TabPluginInfo(NazevSys, VerzePluginu, ZmenyOK) VALUES(N'PlugJiny', N'010020200101', 1)");
     host::MainWindow window(*host_, *windows_, "host.db");
+    // A plug-in installed in the database whose library is not loaded is listed without commands.
+    auto* list = window.findChild<QTableWidget*>("GridPluginy");
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), "PlugJiny");
+    EXPECT_EQ(list->item(0, 2)->text(), "(knihovna není načtena)");
+
     auto folders = navigatorOf(window);
     ASSERT_TRUE(folders.count("Výroba"));
     std::vector<std::string> production = folders["Výroba"];
