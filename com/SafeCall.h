@@ -12,6 +12,7 @@ namespace com {
 
 template <class Body>
 HRESULT safeCall(Body&& body) noexcept {
+    comClearErrorText();  // a failure of this call never shows the text of an earlier one
     try {
         body();
         return S_OK;

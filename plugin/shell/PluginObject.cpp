@@ -42,6 +42,7 @@ void* TPluginObject::queryFor(const IID& iid) {
 }
 
 HRESULT TPluginObject::Run(IQuintor* quintor) {
+    comClearErrorText();
     if (!quintor)
         return Selhani("Hostitel nepředal objekt svých služeb.");
     try {
@@ -65,8 +66,9 @@ HRESULT TPluginObject::PartnerIdentification(BSTR* text) {
 }
 
 HRESULT TPluginObject::InterfaceLevel(int32_t* level) {
-    if (!level)
-        return E_POINTER;
-    *level = kInterfaceLevel;
-    return S_OK;
+    return com::safeCall([&] {
+        if (!level)
+            throw com::ComError("Chybí místo pro výsledek.", E_POINTER);
+        *level = kInterfaceLevel;
+    });
 }

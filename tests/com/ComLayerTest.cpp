@@ -37,6 +37,9 @@ TEST(SafeCall, ExceptionTextCrossesAsErrorInfo) {
         EXPECT_EQ(e.code(), E_FAIL);
     }
     EXPECT_EQ(com::safeCall([] {}), S_OK);
+    // A later failure without text of its own does not inherit an earlier text.
+    EXPECT_EQ(com::safeCall([] { throw std::runtime_error("stará chyba"); }), E_FAIL);
+    EXPECT_EQ(com::safeCall([] {}), S_OK);
     // A failure without text still says what happened, with the code.
     try {
         com::check(E_NOTIMPL);
