@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"SELECT [abc", 105, 1, nullptr},
         SyntaxCase{"SELECT 1 ) ", 102, 1, "Incorrect syntax near ')'."},
         SyntaxCase{"IF 1=1", 102, 1, nullptr},
-        SyntaxCase{"SELECT 99999999999999999999999999999999999999999", 1007, 1, nullptr}));
+        SyntaxCase{"SELECT 99999999999999999999999999999999999999999", 1007, 1, nullptr}),
+    [](const ::testing::TestParamInfo<SyntaxCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ParserLimits, DeepNestingIsAnErrorNotACrash) {
     Session s(":memory:");

@@ -379,8 +379,17 @@ Sql Translator::binary(const Expr& e, const Scope& scope) {
     bool aText = isStringType(a.type.id) || a.type.id == TypeId::Null;
     bool bText = isStringType(b.type.id) || b.type.id == TypeId::Null;
     if (op == '+' && aText && bText && (a.type.id != TypeId::Null || b.type.id != TypeId::Null)) {
-        r.type = concatResultType(a.type.id == TypeId::Null ? b.type : a.type, b.type.id == TypeId::Null ? a.type : b.type);
+        TypeInfo ta = a.type.id == TypeId::Null ? b.type : a.type;
+        TypeInfo tb = b.type.id == TypeId::Null ? a.type : b.type;
+        r.type = concatResultType(ta, tb);
         r.text = "(" + a.text + " || " + b.text + ")";
+        // Without a (MAX) operand the result is cut at 8000 bytes (4000 Unicode characters).
+        bool anyMax = ta.length == TypeInfo::kMax || tb.length == TypeInfo::kMax || isLobType(ta.id) || isLobType(tb.id);
+        if (!anyMax && r.type.length == TypeInfo::kMax) {
+            int cap = isUnicodeType(r.type.id) ? 4000 : 8000;
+            r.type.length = cap;
+            r.text = "substr(" + r.text + ", 1, " + std::to_string(cap) + ")";
+        }
         return r;
     }
     if (op == '&' || op == '|' || op == '^') {

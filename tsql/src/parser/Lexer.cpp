@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "exec/Errors.h"
+#include "types/Collation.h"
 
 namespace tsql {
 
@@ -118,12 +119,24 @@ void Lexer::skipBlanksAndComments() {
     }
 }
 
+void Lexer::checkNameLength(const Token& t) const {
+    if (utf8Length(t.text) > 128) {
+        SqlError e = makeError(103, "The identifier that starts with '" + utf32ToUtf8(utf8ToUtf32(t.text).substr(0, 128)) +
+                                        "' is too long. Maximum length is 128.",
+                               15);
+        Message m = e.message();
+        m.line = t.line;
+        throw SqlError(m);
+    }
+}
+
 Token Lexer::readName() {
     Token t = Token::make(TokenKind::Identifier, "", line_);
     while (pos_ < text_.size() && isNameChar(peek())) {
         t.text += peek();
         advance();
     }
+    checkNameLength(t);
     return t;
 }
 
@@ -151,6 +164,7 @@ Token Lexer::readQuotedName(char close) {
         }
         t.text += c;
     }
+    checkNameLength(t);
     return t;
 }
 

@@ -20,6 +20,7 @@ private:
     void advance();
     void skipBlanksAndComments();
     Token readName();
+    void checkNameLength(const Token& t) const;
     Token readQuotedName(char close);
     Token readString(bool national);
     Token readNumber();
