@@ -139,6 +139,17 @@ TEST(Identita, EachBrokenRuleNamesItsField) {
     }
 }
 
+// A broken record is a build defect: the library reports it and stops the process.
+TEST(IdentitaDeathTest, BrokenRecordStopsTheProcess) {
+    class TRozbita : public TPluginKonfig {
+        void InicializaceIdentity() override {
+            TPluginKonfig::InicializaceIdentity();
+            FPluginPrefixTabulek = "qvw_MTab";
+        }
+    };
+    EXPECT_DEATH(TRozbita().Inicializuj(), "Chyba: Chyby konfigurace\r- FPluginPrefixTabulek");
+}
+
 TEST(ExtAkce, OverrideProcedureName) {
     EXPECT_EQ(TSpusteniExtAkce::NazevProcedury("PlugMervanTaktora", "{B9E1F83A-7A95-4565-976B-9953B01C0A0A}"),
               "dbo.epx_PlugMervanTaktora_B9E1F83A7A954565976B9953B01C0A0A");
