@@ -1871,6 +1871,20 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
             i = j;
             continue;
         }
+        auto star = [&](std::string& part) {
+            if (part == "*") {
+                part = next < args.size() && !args[next].isNull()
+                           ? std::to_string(implicitConvert(args[next], {TypeId::Int}).asInteger())
+                           : "";
+                ++next;
+            }
+        };
+        star(width);
+        star(precision);
+        if (!width.empty() && width[0] == '-') {
+            flags += '-';
+            width = width.substr(1);
+        }
         std::string piece;
         if (next >= args.size()) {
             piece = "(null)";
