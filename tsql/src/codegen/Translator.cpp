@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "catalog/SystemViews.h"
 #include "exec/Errors.h"
@@ -131,9 +132,31 @@ Sql Translator::variable(const std::string& name) {
     }
     Sql s;
     s.type = v->type;
+    if (liveVariables_.count(nameKey(name))) {
+        // Assigned row by row in this SELECT: read its current value, not the one bound at the start.
+        s.text = "tsql_getvar(" + quoteString(name) + ")";
+        return s;
+    }
     s.text = param({ParamRef::Kind::Variable, name});
     return s;
 }
+
+namespace {
+
+bool mentionsVariable(const Expr& e, const std::set<std::string>& names) {
+    if (e.kind == ExprKind::Variable && names.count(nameKey(e.op))) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && mentionsVariable(*a, names)) {
+            return true;
+        }
+    }
+    return (e.caseOperand && mentionsVariable(*e.caseOperand, names)) ||
+           (e.caseElse && mentionsVariable(*e.caseElse, names));
+}
+
+}  // namespace
 
 Sql Translator::sessionParam(const std::string& name, TypeInfo type) {
     Sql s;
@@ -1076,6 +1099,26 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     bool anyAssign = false;
     bool anyRetrieve = false;
     int index = 0;
+    // SELECT @s = @s + x FROM t: the variable changes from row to row.
+    std::set<std::string> assigned;
+    for (const SelectItem& item : s.items) {
+        if (!item.assignVariable.empty()) {
+            assigned.insert(nameKey(item.assignVariable));
+        }
+    }
+    bool live = false;
+    for (const SelectItem& item : s.items) {
+        live = live || (!item.assignVariable.empty() && item.expr && mentionsVariable(*item.expr, assigned));
+    }
+    std::set<std::string> savedLive = liveVariables_;
+    if (live) {
+        liveVariables_.insert(assigned.begin(), assigned.end());
+    }
+    struct RestoreLive {
+        std::set<std::string>& target;
+        std::set<std::string> saved;
+        ~RestoreLive() { target = saved; }
+    } restoreLive{liveVariables_, savedLive};
     std::vector<std::string> outputSql;
     auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
         outputSql.push_back(sql);
@@ -1116,9 +1159,16 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             if (!session_.findVariable(item.assignVariable)) {
                 raiseError(137, "Must declare the scalar variable \"@" + item.assignVariable + "\".", 15);
             }
-            q.assignTargets.push_back(item.assignVariable);
-            q.assignOps.push_back(item.assignOp);
             name.clear();
+            if (live) {
+                e.text = "tsql_setvar(" + quoteString(item.assignVariable) + ", " + quoteString(item.assignOp) + ", " + e.text +
+                         ", " + typeCode(e.type) + ")";
+                e.type = {TypeId::Int};
+                q.liveAssignments = true;
+            } else {
+                q.assignTargets.push_back(item.assignVariable);
+                q.assignOps.push_back(item.assignOp);
+            }
         } else {
             anyRetrieve = true;
         }

@@ -2,6 +2,7 @@
 // infers the T-SQL type of every expression and writes one SQLite statement per T-SQL statement.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct TranslatedQuery {
     std::vector<Column> columns;
     std::vector<std::string> assignTargets;
     std::vector<std::string> assignOps;
+    bool liveAssignments = false;  // the SELECT assigns its variables itself, row by row
 };
 
 struct TranslatedDml {
@@ -112,6 +114,7 @@ private:
     SessionImpl& session_;
     std::vector<ParamRef>& params_;
     std::vector<std::pair<std::string, TranslatedQuery>> ctes_;
+    std::set<std::string> liveVariables_;
     int depth_ = 0;
 };
 

@@ -779,10 +779,14 @@ void Interpreter::select(const Statement& st) {
         cp.columns = q.columns;
         cp.assignTargets = q.assignTargets;
         cp.assignOps = q.assignOps;
+        cp.liveAssignments = q.liveAssignments;
     });
     s_.refreshFunctionContext();
     auto rows = query(*p);
     s_.rowCount = static_cast<std::int64_t>(rows.size());
+    if (p->liveAssignments) {
+        return;
+    }
     if (!p->assignTargets.empty()) {
         for (const auto& row : rows) {
             for (std::size_t i = 0; i < row.size(); ++i) {

@@ -43,6 +43,7 @@ struct CompiledPlan {
     std::vector<Column> columns;             // of a query
     std::vector<std::string> assignTargets;  // SELECT @v = ...: variable per column
     std::vector<std::string> assignOps;
+    bool liveAssignments = false;
     std::string targetTable;                 // DML target (for error texts and identity)
     bool usesIdentity = false;
     bool explicitIdentity = false;

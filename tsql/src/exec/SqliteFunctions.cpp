@@ -285,6 +285,33 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+void getVariable(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const Variable* v = sessionOf(ctx)->findVariable(textArg(argv[0]));
+        if (!v) {
+            raiseError(137, "Must declare the scalar variable \"@" + textArg(argv[0]) + "\".", 15);
+        }
+        resultValue(ctx, v->value);
+    });
+}
+
+void setVariable(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        Variable* v = sessionOf(ctx)->findVariable(textArg(argv[0]));
+        if (!v) {
+            raiseError(137, "Must declare the scalar variable \"@" + textArg(argv[0]) + "\".", 15);
+        }
+        std::string op = textArg(argv[1]);
+        Value value = valueFromSqlite(argv[2], typeArg(ctx, argv, 3));
+        if (op != "=") {
+            value = applyArithmetic(op[0], v->value, value);
+        }
+        v->value = assignToVariable(value, v->type);
+        v->value.setType(v->type);
+        sqlite3_result_null(ctx);
+    });
+}
+
 void errorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         int number = sqlite3_value_int(argv[0]);
@@ -315,6 +342,8 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_next_identity", 1, vol, session, nextIdentity, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_getvar", 1, vol, session, getVariable, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_setvar", 4, vol, session, setVariable, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_error", 1, vol, session, errorFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_catalog", -1, vol, session, catalogFunction, nullptr, nullptr);
 }

@@ -158,6 +158,10 @@ std::string Parser::parseName() {
 // qualified_name := name { '.' [name] }
 std::vector<std::string> Parser::parseQualifiedName() {
     std::vector<std::string> parts;
+    if (peek().kind == TokenKind::Variable) {
+        parts.push_back("@" + next().text);  // a table variable
+        return parts;
+    }
     parts.push_back(parseName());
     while (isSymbol(".")) {
         next();
