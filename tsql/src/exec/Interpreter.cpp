@@ -202,6 +202,12 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
         s_.out->items.push_back(m);
         throw BatchAbort{};
     }
+    // A missing object found when a procedure's statement is bound ends that procedure only.
+    bool nameError = m.number == 208 || m.number == 207 || m.number == 4104 || m.number == 209;
+    if (nameError && s_.frames.size() > 1 && !s_.xactAbort) {
+        s_.out->items.push_back(m);
+        throw ScopeAbort{};
+    }
     s_.out->items.push_back(m);
     if (terminating && m.number < 50000 && m.number != 2714 && m.number != 3701 && m.number != 3902 && m.number != 3903) {
         Message note;
@@ -1607,9 +1613,11 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
         raiseError(217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
     }
     s_.frames.push_back(std::move(frame));
-    Flow f;
+    Flow f = Flow::Normal;
     try {
         f = runBlock(body);
+    } catch (const ScopeAbort&) {
+        f = Flow::Return;
     } catch (...) {
         popFrame();
         throw;

@@ -74,6 +74,8 @@ struct Frame {
 
 // Thrown to unwind the whole batch after an error that aborts it.
 struct BatchAbort {};
+// Thrown to end the running procedure (or dynamic batch) only.
+struct ScopeAbort {};
 // Thrown inside TRY to reach its CATCH.
 struct CaughtError {
     Message message;
