@@ -43,3 +43,16 @@ TEST_F(TranslationTest, TooLongTextIsCheckedOnAssignment) {
 }
 
 }  // namespace tsql::test
+
+namespace tsql::test {
+
+// Regression: INSERT ... SELECT took its values by column name, so two source columns of the
+// same name gave the first one twice.
+TEST(InsertSelect, TakesValuesByPositionEvenWhenNamesRepeat) {
+    Session s(":memory:");
+    s.executeOrThrow("CREATE TABLE A(ID INT) CREATE TABLE B(X INT, Y INT) INSERT INTO A VALUES(1), (2)");
+    s.executeOrThrow("INSERT INTO B SELECT p.ID, q.ID FROM A p JOIN A q ON q.ID = p.ID + 1");
+    EXPECT_EQ(scalarText(s, "SELECT CAST(X AS VARCHAR(5)) + '-' + CAST(Y AS VARCHAR(5)) FROM B"), "1-2");
+}
+
+}  // namespace tsql::test

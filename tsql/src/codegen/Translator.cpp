@@ -393,9 +393,11 @@ Sql Translator::unary(const Expr& e, const Scope& scope) {
 }
 
 Sql Translator::binary(const Expr& e, const Scope& scope) {
-    Sql a = expr(*e.args[0], scope);
-    Sql b = expr(*e.args[1], scope);
-    char op = e.op[0];
+    return binaryOp(e.op, expr(*e.args[0], scope), expr(*e.args[1], scope));
+}
+
+Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
+    char op = opText[0];
     bool aggregate = a.isAggregate || b.isAggregate;
     Sql r;
     r.isAggregate = aggregate;
@@ -421,7 +423,7 @@ Sql Translator::binary(const Expr& e, const Scope& scope) {
         if (op == '^') {
             r.text = "((" + a.text + " | " + b.text + ") - (" + a.text + " & " + b.text + "))";
         } else {
-            r.text = "(" + a.text + " " + e.op + " " + b.text + ")";
+            r.text = "(" + a.text + " " + opText + " " + b.text + ")";
         }
         return r;
     }
@@ -449,7 +451,7 @@ Sql Translator::binary(const Expr& e, const Scope& scope) {
         a = convert(a, r.type, false);
         b = convert(b, r.type, false);
     }
-    r.text = "(" + a.text + " " + e.op + " " + b.text + ")";
+    r.text = "(" + a.text + " " + opText + " " + b.text + ")";
     return r;
 }
 
@@ -1089,7 +1091,7 @@ void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const Tr
     }
 }
 
-TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion) {
+TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion, bool positional) {
     Scope scope;
     scope.outer = outer;
     std::string from = s.from.empty() ? "" : fromClause(s.from, scope);
@@ -1122,9 +1124,9 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     std::vector<std::string> outputSql;
     auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
         outputSql.push_back(sql);
-        std::string sqlName = name.empty() ? "__c" + std::to_string(index) : name;
+        std::string sqlName = name.empty() || positional ? "__c" + std::to_string(index) : name;
         list += (list.empty() ? "" : ", ") + sql + " AS " + quoteIdentifier(sqlName);
-        q.columns.push_back({name, type});
+        q.columns.push_back({positional ? sqlName : name, type});
         outputs.emplace_back(name, type);
         ++index;
     };
@@ -1260,6 +1262,8 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
         --depth_;
         raiseError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
     }
+    bool positional = positionalOutput_;
+    positionalOutput_ = false;  // only the outermost query of an INSERT
     std::size_t cteMark = ctes_.size();
     std::string with;
     for (const CommonTable& c : s.with) {
@@ -1281,16 +1285,13 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
     }
     TranslatedQuery result;
     if (s.unions.empty()) {
-        result = selectCore(s, outer, false);
+        result = selectCore(s, outer, false, positional);
     } else {
         std::vector<TranslatedQuery> parts;
         auto partSql = [&](const SelectStmt& p) {
-            TranslatedQuery q = selectCore(p, outer, true);
+            TranslatedQuery q = selectCore(p, outer, true, positional && &p == &s);
             if (p.top) {
-                // TOP inside a union member: keep it as its own query.
-                SelectStmt copy;
-                (void)copy;
-                raiseError(102, "Incorrect syntax near 'UNION'.", 15);
+                raiseError(102, "Incorrect syntax near 'UNION'.", 15);  // TOP of a union member
             }
             return q;
         };
@@ -1614,7 +1615,10 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
         out.columns = columnNames(cols, implicit);
         return out;
     }
+    // The query's column names may repeat: it names its columns by position (__c0, __c1, ...).
+    positionalOutput_ = !execResult;
     TranslatedQuery q = execResult ? *execResult : select(*s.select);
+    positionalOutput_ = false;
     if (q.columns.size() != cols.size() && s.columns.empty()) {
         raiseError(213, "Column name or number of supplied values does not match table definition.");
     }
@@ -1635,13 +1639,7 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
     for (const auto& [c, v] : implicit) {
         list += (list.empty() ? "" : ", ") + v;
     }
-    // Names of the query's columns may repeat; number them for the outer SELECT.
     if (!execResult) {
-        std::string renamed = "SELECT ";
-        for (std::size_t i = 0; i < q.columns.size(); ++i) {
-            q.columns[i].name = "__c" + std::to_string(i);
-        }
-        (void)renamed;
         out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
         out.source = "SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
         out.columns = columnNames(cols, implicit);
@@ -1711,30 +1709,11 @@ TranslatedDml Translator::update(const Statement& s) {
         } else {
             Sql value = expr(*c.value, scope);
             if (c.op != "=") {
-                Expr combined;
-                combined.kind = ExprKind::Binary;
-                combined.op = c.op.substr(0, 1);
-                auto left = std::make_unique<Expr>();
-                left->kind = ExprKind::Column;
-                left->parts = {targetSource->alias, col->name};
-                combined.args.push_back(std::move(left));
-                combined.args.push_back(nullptr);
-                // Rebuild value as (column op value) with the right typing.
-                Sql cur = column(*combined.args[0], scope);
-                Expr placeholder;
-                (void)placeholder;
-                char op = c.op[0];
-                TypeInfo rt = op == '+' && isStringType(cur.type.id) ? concatResultType(cur.type, value.type)
-                                                                     : arithmeticResultType(op, cur.type, value.type);
-                Sql r;
-                r.type = rt;
-                if (op == '+' && isStringType(rt.id)) {
-                    r.text = "(" + cur.text + " || " + value.text + ")";
-                } else {
-                    r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(cur.type) + ", " + typeCode(value.type) +
-                             ", " + cur.text + ", " + value.text + ")";
-                }
-                value = r;
+                // SET a += x is SET a = a + x.
+                Expr current;
+                current.kind = ExprKind::Column;
+                current.parts = {targetSource->alias, col->name};
+                value = binaryOp(c.op.substr(0, 1), column(current, scope), value);
             }
             if (value.isAggregate) {
                 raiseError(157, "An aggregate may not appear in the set list of an UPDATE statement.");
@@ -1748,7 +1727,6 @@ TranslatedDml Translator::update(const Statement& s) {
         where = expr(*s.where, scope).text;
     }
     std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
-    std::string bare = quoteIdentifier(t.name);
     if (s.from.empty()) {
         std::string sql = "UPDATE " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) + " SET ";
         for (std::size_t i = 0; i < sets.size(); ++i) {

@@ -88,6 +88,7 @@ private:
     Sql sessionParam(const std::string& name, TypeInfo type);
     Sql unary(const Expr& e, const Scope& scope);
     Sql binary(const Expr& e, const Scope& scope);
+    Sql binaryOp(const std::string& op, Sql a, Sql b);
     Sql compare(const Expr& e, const Scope& scope);
     Sql like(const Expr& e, const Scope& scope);
     Sql inList(const Expr& e, const Scope& scope);
@@ -106,7 +107,7 @@ private:
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
     void checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery& q);
-    TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion);
+    TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion, bool positional = false);
     std::string param(ParamRef p);
     const TableDef& targetTable(const std::vector<std::string>& parts);
     std::string defaultFor(const ColumnDef& c, const TableDef& t);
@@ -115,6 +116,7 @@ private:
     std::vector<ParamRef>& params_;
     std::vector<std::pair<std::string, TranslatedQuery>> ctes_;
     std::set<std::string> liveVariables_;
+    bool positionalOutput_ = false;
     int depth_ = 0;
 };
 
