@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/HostError.h"
+#include "ui/Barcode.h"
 
 namespace host {
 namespace {
@@ -43,22 +44,54 @@ class PageCursor {
         y_ += h;
     }
 
-    void cells(const QFont& font, const std::vector<QString>& texts, const std::vector<int>& widths) {
+    // A line of cells; the cells of barcode columns are drawn as barcodes, in a taller line.
+    void cells(const QFont& font, const std::vector<QString>& texts, const std::vector<int>& widths,
+               const std::vector<bool>& barcodes = {}) {
         painter_.setFont(font);
         int h = QFontMetrics(font, &device_).height();
-        ensureRoom(h);
+        bool withBarcode = false;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            withBarcode = withBarcode || (i < barcodes.size() && barcodes[i] && !texts[i].isEmpty());
+        }
+        int lineHeight = withBarcode ? barcodeHeight(font) : h;
+        ensureRoom(lineHeight);
         int x = 0;
         for (size_t i = 0; i < texts.size(); ++i) {
-            painter_.drawText(QRect(x, y_, widths[i], h), Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(font, &device_).elidedText(texts[i], Qt::ElideRight, widths[i]));
+            QRect cell(x, y_, widths[i], lineHeight);
+            if (i < barcodes.size() && barcodes[i]) {
+                drawBarcode(texts[i], cell);
+            } else {
+                painter_.drawText(
+                    cell, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(font, &device_).elidedText(texts[i], Qt::ElideRight, widths[i]));
+            }
             x += widths[i];
         }
+        y_ += lineHeight;
+    }
+
+    void barcodeLine(const QFont& font, const QString& text) {
+        int h = barcodeHeight(font);
+        ensureRoom(h);
+        drawBarcode(text, QRect(0, y_, width_ / 3, h));
         y_ += h;
     }
 
     void gap(int pixels) { y_ += pixels; }
 
   private:
+    int barcodeHeight(const QFont& font) const { return QFontMetrics(font, &device_).height() * 3; }
+
+    void drawBarcode(const QString& text, const QRect& cell) {
+        if (text.isEmpty()) {
+            return;
+        }
+        // At most about 60 mm wide: the bars of a short code must not become too thick to scan.
+        double width = std::min<double>(cell.width(), device_.logicalDpiX() * 60 / 25.4);
+        Barcode::code128(text.toStdString())
+            .paint(painter_, QRectF(cell.left(), cell.top(), width, cell.height() - cell.height() / 8.0));
+    }
+
     QPainter& painter_;
     QPagedPaintDevice& device_;
     int width_ = 0;
@@ -66,23 +99,38 @@ class PageCursor {
     int y_ = 0;
 };
 
+// Report columns whose caption begins with "Čárový kód" print their values as barcodes.
+bool isBarcodeColumn(const std::string& caption) {
+    return caption.rfind("Čárový kód", 0) == 0;
+}
+
 std::vector<int> columnWidths(const ReportDocument& document, const QFont& font, QPaintDevice& device,
                               int total) {
     QFontMetrics metrics(font, &device);
+    // A barcode column takes a fifth of the page; the text columns share the rest.
+    const int barcodeWidth = total / 5;
     std::vector<int> widths;
-    int sum = 0;
+    int textSum = 0;
+    int textTotal = total;
     for (size_t c = 0; c < document.columns.size(); ++c) {
+        if (isBarcodeColumn(document.columns[c])) {
+            widths.push_back(barcodeWidth);
+            textTotal -= barcodeWidth;
+            continue;
+        }
         int w = metrics.horizontalAdvance(q(document.columns[c]));
         for (const auto& row : document.rows) {
             w = std::max(w, metrics.horizontalAdvance(q(row[c])));
         }
-        w += metrics.horizontalAdvance(QStringLiteral("MM"));
+        w += metrics.horizontalAdvance(QStringLiteral("M"));
         widths.push_back(w);
-        sum += w;
+        textSum += w;
     }
-    if (sum > total && sum > 0) {
-        for (int& w : widths) {
-            w = w * total / sum;
+    if (textSum > textTotal && textSum > 0) {
+        for (size_t c = 0; c < widths.size(); ++c) {
+            if (!isBarcodeColumn(document.columns[c])) {
+                widths[c] = widths[c] * std::max(textTotal, 0) / textSum;
+            }
         }
     }
     return widths;
@@ -104,22 +152,32 @@ void ReportWriter::paint(const ReportDocument& document, QPagedPaintDevice& devi
     cursor.line(heading, q(document.title));
     cursor.gap(QFontMetrics(body, &device).height());
     for (const auto& [caption, value] : document.header) {
-        cursor.line(body, q(caption) + QStringLiteral(": ") + q(value));
+        if (isBarcodeColumn(caption)) {
+            cursor.barcodeLine(body, q(value));
+        } else {
+            cursor.line(body, q(caption) + QStringLiteral(": ") + q(value));
+        }
     }
     if (!document.columns.empty()) {
         cursor.gap(QFontMetrics(body, &device).height());
-        std::vector<int> widths = columnWidths(document, body, device, cursor.width());
+        QFont table = body;
+        table.setPointSize(9);
+        QFont tableBold = table;
+        tableBold.setBold(true);
+        std::vector<int> widths = columnWidths(document, tableBold, device, cursor.width());
         std::vector<QString> headings;
+        std::vector<bool> barcodes;
         for (const std::string& column : document.columns) {
             headings.push_back(q(column));
+            barcodes.push_back(isBarcodeColumn(column));
         }
-        cursor.cells(bold, headings, widths);
+        cursor.cells(tableBold, headings, widths);
         for (const auto& row : document.rows) {
             std::vector<QString> texts;
             for (const std::string& cell : row) {
                 texts.push_back(q(cell));
             }
-            cursor.cells(body, texts, widths);
+            cursor.cells(table, texts, widths, barcodes);
         }
     }
     painter.end();

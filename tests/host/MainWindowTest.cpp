@@ -33,7 +33,8 @@ class MainWindowTest : public HostFixture {
 };
 
 TEST_F(MainWindowTest, NavigatorShowsTheHostBrowsesByFolder) {
-    exec("INSERT INTO TabPluginInfo(NazevSys, VerzePluginu, ZmenyOK) VALUES(N'PlugJiny', N'010020200101', 1)");
+    exec(
+        "INSERT INTO TabPluginInfo(NazevSys, VerzePluginu, ZmenyOK) VALUES(N'PlugJiny', N'010020200101', 1)");
     host::MainWindow window(*host_, *windows_, "host.db");
     // A plug-in installed in the database whose library is not loaded is listed without commands.
     auto* list = window.findChild<QTableWidget*>("GridPluginy");

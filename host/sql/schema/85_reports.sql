@@ -5,6 +5,7 @@
 --   Hlavicka       a query whose first row is printed as "caption: value" lines under the heading;
 --                  the column names are the captions
 --   Polozky        a query printed as a table below (NULL = none); column names are the headings
+-- A column whose name begins with "Čárový kód" is printed as a Code 128 barcode of its value.
 -- In both queries the text {filtr} stands for the caller's filter in parentheses, written over the
 -- browse's name (JmenoView), e.g. (TabPrikazMzdyAZmetky.ID=12). The report prints nothing when the
 -- header query returns no row.
@@ -83,7 +84,8 @@ N'SELECT
   [Kusy] = TabPrikazP.Kusy_zad,
   [Hotovo] = TabPrikazP.Kusy_odv,
   [Kus (min)] = TabPrikazP.TAC_J_N,
-  [Příprava (min)] = TabPrikazP.TBC_N
+  [Příprava (min)] = TabPrikazP.TBC_N,
+  [Čárový kód] = ISNULL(TabPrikazP.Barcode, N'''')
 FROM (SELECT PP.*, PP.dilec AS IDTabKmen FROM TabPrPostup PP WHERE PP.IDOdchylkyDo IS NULL) TabPrikazP
   LEFT OUTER JOIN TabCPraco W ON W.ID = TabPrikazP.pracoviste
 WHERE {filtr}
