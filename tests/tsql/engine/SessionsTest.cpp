@@ -42,6 +42,8 @@ TEST(Sessions, AWriterWaitsForAnotherSessionsTransaction) {
     BatchResult r = b.execute("INSERT INTO W VALUES(2)");
     ASSERT_NE(r.firstError(), nullptr);
     EXPECT_EQ(r.firstError()->number, 1222);
+    // Work on its own temporary tables does not wait for the other session.
+    b.executeOrThrow("CREATE TABLE #m(ID INT) INSERT INTO #m VALUES(1) DELETE FROM #m");
     a.executeOrThrow("COMMIT");
     b.executeOrThrow("INSERT INTO W VALUES(2)");
     EXPECT_EQ(scalarText(a, "SELECT COUNT(*) FROM W"), "2");

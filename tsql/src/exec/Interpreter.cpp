@@ -868,8 +868,9 @@ void Interpreter::beginWrite(const char* sql) {
     }
 }
 
-void Interpreter::runInStatementTransaction(const std::function<void()>& body) {
-    bool autocommit = s_.tranCount == 0;
+void Interpreter::runInStatementTransaction(const std::function<void()>& body, bool temporaryOnly) {
+    // Work on temporary tables alone takes no lock on the shared file.
+    bool autocommit = s_.tranCount == 0 && !temporaryOnly;
     beginWrite(autocommit ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_statement");
     try {
         body();
@@ -903,6 +904,7 @@ void Interpreter::dml(const Statement& st) {
     });
     s_.refreshFunctionContext();
     long long changes = 0;
+    bool temporaryTarget = !p->targetTable.empty() && p->targetTable[0] == '#';
     runInStatementTransaction([&] {
         const TableDef* t = nullptr;
         std::optional<std::int64_t> before;
@@ -940,7 +942,7 @@ void Interpreter::dml(const Statement& st) {
             }
             s_.activeIdentity.erase(t->objectId);
         }
-    });
+    }, temporaryTarget);
     s_.rowCount = changes;
     if (st.kind == StatementKind::Insert && !p->usesIdentity && !p->explicitIdentity) {
         s_.lastIdentity.reset();  // the statement touched no identity column
@@ -1044,7 +1046,7 @@ void Interpreter::truncate(const Statement& st) {
         if (t->identityColumn()) {
             s_.catalog().setIdentityCurrent(*t, std::nullopt);
         }
-    });
+    }, t->temporary);
     s_.rowCount = 0;
 }
 
@@ -1107,7 +1109,7 @@ void Interpreter::createTable(const Statement& st) {
         def.objectId = s_.catalog().newObjectId(temp);
         createTableStorage(def);
         s_.catalog().createTable(def);
-    });
+    }, temp);
     if (temp && s_.frames.size() > 1) {
         s_.frames.back().tempTables.push_back(name);
     }
@@ -1127,7 +1129,7 @@ void Interpreter::dropTable(const Statement& st) {
         runInStatementTransaction([&] {
             execSql(s_.db(), "DROP TABLE " + sqliteName);
             s_.catalog().dropTable(name);
-        });
+        }, isTempName(name));
         for (auto& f : s_.frames) {
             std::erase_if(f.tempTables, [&](const std::string& n) { return sameName(n, name); });
         }

@@ -83,7 +83,7 @@ private:
     std::string indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const;
     std::string duplicateKeyValue(CompiledPlan& p, const TableDef& t, const std::vector<std::string>& key);
     void beginWrite(const char* sql);
-    void runInStatementTransaction(const std::function<void()>& body);
+    void runInStatementTransaction(const std::function<void()>& body, bool temporaryOnly = false);
     void rollbackAll();
     void afterRollback();
     void runProcedure(const ModuleDef& proc, const Statement& call, const std::vector<Value>& argValues);
