@@ -57,8 +57,9 @@ TEST_F(PrintReportTest, RoutingSheetListsTheOperationsOfThePart) {
 #endif
     EXPECT_NE(print(11035, 2, "TabPrikazP.IDPrikaz=1 AND TabPrikazP.IDTabKmen=1"), 0);
     std::string text = pdfText(windows_->lastReportPath());
+    // The first operation's barcode is printed with its text; the second, without one, prints none.
     for (const char* expected :
-         {"Pracovní postup", "Hřídel H-40", "Soustružení čela", "Frézování drážky", "FRE01"}) {
+         {"Pracovní postup", "Hřídel H-40", "Soustružení čela", "Frézování drážky", "FRE01", "VP2107-0010"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }
