@@ -12,7 +12,7 @@ namespace tsql::test {
 
 // A database file in a fresh temporary folder, removed with the fixture.
 class TempDatabase {
-public:
+  public:
     TempDatabase() {
         dir_ = std::filesystem::temp_directory_path() /
                ("tsql-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
@@ -24,7 +24,7 @@ public:
     }
     std::string path() const { return (dir_ / "testdb.db").string(); }
 
-private:
+  private:
     static inline int counter_ = 0;
     std::filesystem::path dir_;
 };

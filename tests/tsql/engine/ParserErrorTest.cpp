@@ -29,16 +29,17 @@ TEST_P(ParserErrorTest, ReportsNumberLineAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParserErrorTest,
-    ::testing::Values(
-        SyntaxCase{"SELECT 1\nSELECT FROM", 156, 2, "Incorrect syntax near the keyword 'FROM'."},
-        // The plug-in separates lines with a single CR.
-        SyntaxCase{"SELECT 1\rSELECT 2\rSELECT 3 +", 102, 3, "Incorrect syntax near '+'."},
-        SyntaxCase{"SELECT 1\r\nSELECT 'abc", 105, 2, "Unclosed quotation mark after the character string 'abc'."},
-        SyntaxCase{"SELECT 1 /* no end", 113, 1, "Missing end comment mark '*/'."},
-        SyntaxCase{"SELECT [abc", 105, 1, nullptr},
-        SyntaxCase{"SELECT 1 ) ", 102, 1, "Incorrect syntax near ')'."},
-        SyntaxCase{"IF 1=1", 102, 1, nullptr},
-        SyntaxCase{"SELECT 99999999999999999999999999999999999999999", 1007, 1, nullptr}),
+    ::testing::Values(SyntaxCase{"SELECT 1\nSELECT FROM", 156, 2,
+                                 "Incorrect syntax near the keyword 'FROM'."},
+                      // The plug-in separates lines with a single CR.
+                      SyntaxCase{"SELECT 1\rSELECT 2\rSELECT 3 +", 102, 3, "Incorrect syntax near '+'."},
+                      SyntaxCase{"SELECT 1\r\nSELECT 'abc", 105, 2,
+                                 "Unclosed quotation mark after the character string 'abc'."},
+                      SyntaxCase{"SELECT 1 /* no end", 113, 1, "Missing end comment mark '*/'."},
+                      SyntaxCase{"SELECT [abc", 105, 1, nullptr},
+                      SyntaxCase{"SELECT 1 ) ", 102, 1, "Incorrect syntax near ')'."},
+                      SyntaxCase{"IF 1=1", 102, 1, nullptr},
+                      SyntaxCase{"SELECT 99999999999999999999999999999999999999999", 1007, 1, nullptr}),
     [](const ::testing::TestParamInfo<SyntaxCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ParserLimits, DeepNestingIsAnErrorNotACrash) {

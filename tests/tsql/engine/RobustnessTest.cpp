@@ -30,15 +30,45 @@ TEST(Robustness, ExecuteOrThrowCarriesTheFirstError) {
 TEST(Robustness, ArbitraryTextGivesErrorsNotCrashes) {
     Session s(":memory:");
     s.executeOrThrow("CREATE TABLE T(A INT, B NVARCHAR(10))");
-    const char* inputs[] = {
-        "",          "'",          "\"",          "[",           "N'",         "0x",        "@",
-        "@@",        "SELECT @",   "SELECT *",    "SELECT * FROM", "(((",     ")))",       "BEGIN",
-        "END",       "BEGIN TRY",  "ELSE",        "SELECT 1/0",  "SELECT CAST('x' AS INT)", "DROP TABLE T2",
-        "EXEC nic",  "FETCH NEXT FROM c", "CLOSE c", "COMMIT",   "ROLLBACK",  "SELECT \x01",
-        "SELECT 'a' + 1", "INSERT INTO T VALUES(1,2,3)", "UPDATE T SET C = 1", "SELECT A FROM T GROUP BY B",
-        "SELECT CONVERT(datetime, 'not a date')", "SELECT 1 UNION SELECT 1, 2", "DECLARE @x INT = 'abc'",
-        "SELECT * FROM T WHERE A IN (SELECT A, B FROM T)", "SELECT (SELECT A, B FROM T)", "\xff\xfe\x00garbage",
-        "CREATE TABLE #x(A INT) CREATE TABLE #x(A INT)", "SET @x = 1", "RAISERROR('x', 25, 1)"};
+    const char* inputs[] = {"",
+                            "'",
+                            "\"",
+                            "[",
+                            "N'",
+                            "0x",
+                            "@",
+                            "@@",
+                            "SELECT @",
+                            "SELECT *",
+                            "SELECT * FROM",
+                            "(((",
+                            ")))",
+                            "BEGIN",
+                            "END",
+                            "BEGIN TRY",
+                            "ELSE",
+                            "SELECT 1/0",
+                            "SELECT CAST('x' AS INT)",
+                            "DROP TABLE T2",
+                            "EXEC nic",
+                            "FETCH NEXT FROM c",
+                            "CLOSE c",
+                            "COMMIT",
+                            "ROLLBACK",
+                            "SELECT \x01",
+                            "SELECT 'a' + 1",
+                            "INSERT INTO T VALUES(1,2,3)",
+                            "UPDATE T SET C = 1",
+                            "SELECT A FROM T GROUP BY B",
+                            "SELECT CONVERT(datetime, 'not a date')",
+                            "SELECT 1 UNION SELECT 1, 2",
+                            "DECLARE @x INT = 'abc'",
+                            "SELECT * FROM T WHERE A IN (SELECT A, B FROM T)",
+                            "SELECT (SELECT A, B FROM T)",
+                            "\xff\xfe\x00garbage",
+                            "CREATE TABLE #x(A INT) CREATE TABLE #x(A INT)",
+                            "SET @x = 1",
+                            "RAISERROR('x', 25, 1)"};
     for (const char* text : inputs) {
         SCOPED_TRACE(text);
         BatchResult r = s.execute(text);
@@ -51,7 +81,8 @@ TEST(Robustness, ArbitraryTextGivesErrorsNotCrashes) {
 TEST(Robustness, AbortedBatchKeepsTheTransactionOpenAsSqlServerDoes) {
     Session s(":memory:");
     s.executeOrThrow("CREATE TABLE T(A INT)");
-    BatchResult r = s.execute("BEGIN TRAN INSERT INTO T VALUES(1) SELECT CAST('x' AS INT) INSERT INTO T VALUES(2)");
+    BatchResult r =
+        s.execute("BEGIN TRAN INSERT INTO T VALUES(1) SELECT CAST('x' AS INT) INSERT INTO T VALUES(2)");
     ASSERT_NE(r.firstError(), nullptr);
     EXPECT_EQ(scalarText(s, "SELECT @@TRANCOUNT"), "1");
     s.executeOrThrow("ROLLBACK");

@@ -89,7 +89,8 @@ TEST(Sessions, ManyTablesAreFoundByANewSession) {
     }
     Session b(db.path());
     EXPECT_EQ(scalarText(b, "SELECT COUNT(*) FROM T40"), "0");
-    EXPECT_EQ(scalarText(b, "SELECT COUNT(DISTINCT id) FROM sysobjects"), scalarText(b, "SELECT COUNT(*) FROM sysobjects"));
+    EXPECT_EQ(scalarText(b, "SELECT COUNT(DISTINCT id) FROM sysobjects"),
+              scalarText(b, "SELECT COUNT(*) FROM sysobjects"));
 }
 
 }  // namespace tsql::test

@@ -6,7 +6,7 @@
 namespace tsql::test {
 
 class TranslationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         s.executeOrThrow(
             "CREATE TABLE T(ID INT IDENTITY(1,1) NOT NULL PRIMARY KEY, Kod NVARCHAR(10) NOT NULL, "
@@ -22,13 +22,15 @@ protected:
 };
 
 TEST_F(TranslationTest, TextComparisonUsesTheCollationAndVariablesAreParameters) {
-    EXPECT_EQ(translate("DECLARE @k NVARCHAR(10) = N'a' SELECT ID FROM T WHERE Kod = @k"),
-              "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE ((\"T\".\"Kod\") COLLATE TSQL = ?1)");
+    EXPECT_EQ(
+        translate("DECLARE @k NVARCHAR(10) = N'a' SELECT ID FROM T WHERE Kod = @k"),
+        "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE ((\"T\".\"Kod\") COLLATE TSQL = ?1)");
 }
 
 TEST_F(TranslationTest, DateLiteralIsConvertedOnceToTheStorageForm) {
     EXPECT_EQ(translate("SELECT ID FROM T WHERE Datum >= '20211231'"),
-              "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE (\"T\".\"Datum\" >= '2021-12-31 00:00:00.000')");
+              "SELECT \"T\".\"ID\" AS \"ID\" FROM main.\"T\" AS \"T\" WHERE (\"T\".\"Datum\" >= '2021-12-31 "
+              "00:00:00.000')");
 }
 
 TEST_F(TranslationTest, InsertGetsIdentityAndDefaultFromTheEngine) {

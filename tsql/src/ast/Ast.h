@@ -31,17 +31,18 @@ enum class ExprKind {
     And,
     Or,
     Not,
-    IsNull,      // args[0] IS [NOT] NULL
-    Like,        // args: text, pattern [, escape]
-    InList,      // args[0] IN (args[1..])
-    InQuery,     // args[0] IN (query)
-    Between,     // args: value, low, high
-    Exists,      // EXISTS (query)
-    Subquery,    // (query) as a scalar
-    Function,    // name(args); star for COUNT(*); distinct for COUNT(DISTINCT x)
-    Cast,        // CAST(args[0] AS type) / CONVERT(type, args[0][, args[1] style]); op "CAST"/"CONVERT"/"TRY_CAST"/"TRY_CONVERT"
-    Case,        // caseOperand?, args = when, then, when, then ...; caseElse?
-    Default,     // DEFAULT in VALUES or SET
+    IsNull,    // args[0] IS [NOT] NULL
+    Like,      // args: text, pattern [, escape]
+    InList,    // args[0] IN (args[1..])
+    InQuery,   // args[0] IN (query)
+    Between,   // args: value, low, high
+    Exists,    // EXISTS (query)
+    Subquery,  // (query) as a scalar
+    Function,  // name(args); star for COUNT(*); distinct for COUNT(DISTINCT x)
+    Cast,      // CAST(args[0] AS type) / CONVERT(type, args[0][, args[1] style]); op
+               // "CAST"/"CONVERT"/"TRY_CAST"/"TRY_CONVERT"
+    Case,      // caseOperand?, args = when, then, when, then ...; caseElse?
+    Default,   // DEFAULT in VALUES or SET
 };
 
 struct Expr {
@@ -61,9 +62,9 @@ struct Expr {
 };
 
 struct SelectItem {
-    ExprPtr expr;                // null for a star
-    std::string alias;           // "alias = expr" or "expr AS alias"
-    bool star = false;           // * or qualifier.*
+    ExprPtr expr;       // null for a star
+    std::string alias;  // "alias = expr" or "expr AS alias"
+    bool star = false;  // * or qualifier.*
     std::string starQualifier;
     std::string assignVariable;  // SELECT @v = expr
     std::string assignOp;        // "=" or "+=" ...
@@ -139,10 +140,10 @@ struct ConstraintSpec {
     std::string name;
     std::string kind;  // PRIMARY KEY, UNIQUE, CHECK, FOREIGN KEY, DEFAULT
     std::vector<std::string> columns;
-    std::string checkText;       // CHECK / DEFAULT expression text
-    std::string refTable;        // FOREIGN KEY
+    std::string checkText;  // CHECK / DEFAULT expression text
+    std::string refTable;   // FOREIGN KEY
     std::vector<std::string> refColumns;
-    std::string forColumn;       // DEFAULT ... FOR column
+    std::string forColumn;  // DEFAULT ... FOR column
 };
 
 struct ProcParam {
@@ -222,14 +223,14 @@ struct Statement {
     std::string text;  // source text of the statement
 
     // Queries and DML.
-    SelectPtr select;                    // SELECT, INSERT ... SELECT, cursor, view
-    std::vector<std::string> target;     // INSERT/UPDATE/DELETE/TRUNCATE/DROP/CREATE target name parts
-    std::vector<std::string> columns;    // INSERT column list, index columns
+    SelectPtr select;                        // SELECT, INSERT ... SELECT, cursor, view
+    std::vector<std::string> target;         // INSERT/UPDATE/DELETE/TRUNCATE/DROP/CREATE target name parts
+    std::vector<std::string> columns;        // INSERT column list, index columns
     std::vector<std::vector<ExprPtr>> rows;  // INSERT VALUES
     bool defaultValues = false;
-    StatementPtr insertExec;             // INSERT ... EXEC
-    std::vector<SetClause> sets;         // UPDATE SET; SET @v = ...
-    std::vector<TableRefPtr> from;       // UPDATE/DELETE ... FROM
+    StatementPtr insertExec;        // INSERT ... EXEC
+    std::vector<SetClause> sets;    // UPDATE SET; SET @v = ...
+    std::vector<TableRefPtr> from;  // UPDATE/DELETE ... FROM
     ExprPtr where;
     ExprPtr top;
     std::vector<CommonTable> with;
@@ -242,7 +243,7 @@ struct Statement {
     std::vector<std::vector<std::string>> dropTargets;  // DROP TABLE a, b
     bool ifExists = false;
     bool unique = false;
-    bool orAlter = false;   // CREATE OR ALTER / ALTER
+    bool orAlter = false;  // CREATE OR ALTER / ALTER
     std::string indexName;
     std::vector<ProcParam> params;
     std::string definition;  // CREATE VIEW / PROCEDURE full text
@@ -252,12 +253,12 @@ struct Statement {
     ExprPtr condition;
     StatementPtr thenBranch;
     StatementPtr elseBranch;
-    std::vector<StatementPtr> body;       // BEGIN ... END, TRY block
+    std::vector<StatementPtr> body;  // BEGIN ... END, TRY block
     std::vector<StatementPtr> catchBody;
-    std::vector<ExecArg> args;             // EXEC, RAISERROR, THROW args
-    std::string returnVariable;           // EXEC @r = proc
-    ExprPtr procExpr;                     // EXEC @procname / EXEC ('...')
-    std::string name;                     // cursor, transaction, option
+    std::vector<ExecArg> args;   // EXEC, RAISERROR, THROW args
+    std::string returnVariable;  // EXEC @r = proc
+    ExprPtr procExpr;            // EXEC @procname / EXEC ('...')
+    std::string name;            // cursor, transaction, option
     std::vector<std::string> optionNames;
     std::string optionValue;
     std::vector<std::string> intoVariables;  // FETCH ... INTO

@@ -1,9 +1,9 @@
 #include "catalog/Catalog.h"
 
 #include <chrono>
-#include <set>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 
 #include "exec/Errors.h"
@@ -105,7 +105,8 @@ void Catalog::load() {
                 sqlite3_column_int64(s.get(), 1);
         }
     }
-    Statement3 s(db_, "SELECT id, name, type, definition, created FROM main.__tsql_objects WHERE parent_id=0");
+    Statement3 s(db_,
+                 "SELECT id, name, type, definition, created FROM main.__tsql_objects WHERE parent_id=0");
     while (s.step()) {
         std::int64_t id = sqlite3_column_int64(s.get(), 0);
         std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
@@ -182,9 +183,10 @@ std::optional<std::int64_t> Catalog::objectId(std::string_view name, std::string
         for (const auto& [key, t] : *map) {
             for (const auto& c : t.constraints) {
                 if (sameName(c.name, name)) {
-                    std::string k = c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ"
-                                                           : c.kind == "CHECK"    ? "C"
-                                                                                  : "F";
+                    std::string k = c.kind == "PRIMARY KEY" ? "PK"
+                                    : c.kind == "UNIQUE"    ? "UQ"
+                                    : c.kind == "CHECK"     ? "C"
+                                                            : "F";
                     if (typeIs(k)) {
                         return c.objectId;
                     }
@@ -234,9 +236,10 @@ std::int64_t Catalog::newObjectId(bool temporary) {
 
 void Catalog::saveTable(const TableDef& t) {
     std::string text = definitionText(t);
-    Statement3 ins(db_,
-                   "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
-                   "VALUES(?, ?, ?, ?, ?, ?)");
+    Statement3 ins(
+        db_,
+        "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
+        "VALUES(?, ?, ?, ?, ?, ?)");
     ins.bindInt(1, t.objectId);
     ins.bindText(2, t.name);
     ins.bindText(3, "U");
@@ -249,7 +252,10 @@ void Catalog::saveTable(const TableDef& t) {
         ins.reset();
         ins.bindInt(1, c.objectId);
         ins.bindText(2, c.name);
-        ins.bindText(3, c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ" : c.kind == "CHECK" ? "C" : "F");
+        ins.bindText(3, c.kind == "PRIMARY KEY" ? "PK"
+                        : c.kind == "UNIQUE"    ? "UQ"
+                        : c.kind == "CHECK"     ? "C"
+                                                : "F");
         ins.bindInt(4, t.objectId);
         ins.bindNull(5);
         ins.bindText(6, t.created);
@@ -322,9 +328,10 @@ void Catalog::createModule(ModuleDef def) {
     if (def.created.empty()) {
         def.created = nowText();
     }
-    Statement3 ins(db_,
-                   "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
-                   "VALUES(?, ?, ?, 0, ?, ?)");
+    Statement3 ins(
+        db_,
+        "INSERT OR REPLACE INTO main.__tsql_objects(id, name, type, parent_id, definition, created) "
+        "VALUES(?, ?, ?, 0, ?, ?)");
     ins.bindInt(1, def.objectId);
     ins.bindText(2, def.name);
     ins.bindText(3, std::string(1, def.type));
@@ -335,7 +342,9 @@ void Catalog::createModule(ModuleDef def) {
     bumpStoredVersion();
 }
 
-void Catalog::replaceModule(const ModuleDef& def) { createModule(def); }
+void Catalog::replaceModule(const ModuleDef& def) {
+    createModule(def);
+}
 
 void Catalog::dropModule(std::string_view name) {
     const ModuleDef* m = findModule(name);
@@ -478,7 +487,8 @@ TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool
         c.defaultText = spec.defaultText;
         c.defaultName = spec.defaultName;
         if (!c.defaultText.empty() && c.defaultName.empty()) {
-            c.defaultName = "DF__" + shortName(base) + "__" + shortName(c.name) + "__" + hex16(salt + ++serial).substr(8);
+            c.defaultName =
+                "DF__" + shortName(base) + "__" + shortName(c.name) + "__" + hex16(salt + ++serial).substr(8);
         }
         c.computedText = spec.computedText;
         if (c.isComputed()) {
@@ -501,8 +511,8 @@ TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool
             }
             auto& col = t.columns[static_cast<std::size_t>(i)];
             col.defaultText = spec.checkText;
-            col.defaultName = spec.name.empty() ? "DF__" + shortName(base) + "__" + shortName(col.name) + "__" +
-                                                      hex16(salt + ++serial).substr(8)
+            col.defaultName = spec.name.empty() ? "DF__" + shortName(base) + "__" + shortName(col.name) +
+                                                      "__" + hex16(salt + ++serial).substr(8)
                                                 : spec.name;
             continue;
         }
@@ -514,7 +524,10 @@ TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool
         c.refColumns = spec.refColumns;
         c.name = spec.name;
         if (c.name.empty()) {
-            std::string prefix = c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ" : c.kind == "CHECK" ? "CK" : "FK";
+            std::string prefix = c.kind == "PRIMARY KEY" ? "PK"
+                                 : c.kind == "UNIQUE"    ? "UQ"
+                                 : c.kind == "CHECK"     ? "CK"
+                                                         : "FK";
             c.name = prefix + "__" + shortName(base) + "__" + hex16(salt * 31 + ++serial);
         }
         for (const auto& col : c.columns) {
@@ -525,7 +538,8 @@ TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool
         if (c.kind == "PRIMARY KEY") {
             for (const auto& other : t.constraints) {
                 if (other.kind == "PRIMARY KEY") {
-                    raiseError(8110, "Cannot add multiple PRIMARY KEY constraints to table '" + t.name + "'.");
+                    raiseError(8110,
+                               "Cannot add multiple PRIMARY KEY constraints to table '" + t.name + "'.");
                 }
             }
             for (const auto& col : c.columns) {

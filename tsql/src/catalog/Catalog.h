@@ -20,7 +20,7 @@
 namespace tsql {
 
 class Catalog {
-public:
+  public:
     // Creates the engine tables when missing and loads every definition.
     void open(sqlite3* db);
     // Reloads when another session changed the schema; true when it did.
@@ -57,7 +57,7 @@ public:
     static std::string definitionText(const TableDef& t);
     static TableDef fromCreateStatement(const Statement& s, std::string name, bool temporary);
 
-private:
+  private:
     void load();
     void saveTable(const TableDef& t);
     void deleteObjectRows(std::int64_t id);
@@ -68,7 +68,7 @@ private:
     sqlite3* db_ = nullptr;
     std::uint64_t version_ = 1;
     std::int64_t loadedStoredVersion_ = -1;
-    std::map<std::string, TableDef> tables_;      // key: folded name
+    std::map<std::string, TableDef> tables_;  // key: folded name
     std::map<std::string, TableDef> tempTables_;
     std::map<std::string, ModuleDef> modules_;
     std::map<std::int64_t, std::optional<std::int64_t>> tempIdentity_;

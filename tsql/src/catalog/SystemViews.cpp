@@ -20,7 +20,9 @@ const TypeInfo kVar10{TypeId::VarChar, 10};
 std::vector<SystemView> makeViews() {
     std::vector<SystemView> v;
     v.push_back({"INFORMATION_SCHEMA.TABLES",
-                 {{"TABLE_CATALOG", kSysname}, {"TABLE_SCHEMA", kSysname}, {"TABLE_NAME", kSysname},
+                 {{"TABLE_CATALOG", kSysname},
+                  {"TABLE_SCHEMA", kSysname},
+                  {"TABLE_NAME", kSysname},
                   {"TABLE_TYPE", kVar10}}});
     v.push_back({"INFORMATION_SCHEMA.COLUMNS",
                  {{"TABLE_CATALOG", kSysname},
@@ -139,59 +141,105 @@ const std::vector<SystemView>& views() {
 
 int systemTypeId(TypeId id) {
     switch (id) {
-        case TypeId::Bit: return 104;
-        case TypeId::TinyInt: return 48;
-        case TypeId::SmallInt: return 52;
-        case TypeId::Int: return 56;
-        case TypeId::BigInt: return 127;
-        case TypeId::Numeric: return 108;
-        case TypeId::Money: return 60;
-        case TypeId::SmallMoney: return 122;
-        case TypeId::Float: return 62;
-        case TypeId::Real: return 59;
-        case TypeId::Char: return 175;
-        case TypeId::VarChar: return 167;
-        case TypeId::NChar: return 239;
-        case TypeId::NVarChar: return 231;
-        case TypeId::Text: return 35;
-        case TypeId::NText: return 99;
-        case TypeId::Date: return 40;
-        case TypeId::Time: return 41;
-        case TypeId::DateTime: return 61;
-        case TypeId::DateTime2: return 42;
-        case TypeId::SmallDateTime: return 58;
-        case TypeId::UniqueIdentifier: return 36;
-        case TypeId::Binary: return 173;
-        case TypeId::VarBinary: return 165;
-        case TypeId::Image: return 34;
-        case TypeId::SqlVariant: return 98;
-        default: return 0;
+        case TypeId::Bit:
+            return 104;
+        case TypeId::TinyInt:
+            return 48;
+        case TypeId::SmallInt:
+            return 52;
+        case TypeId::Int:
+            return 56;
+        case TypeId::BigInt:
+            return 127;
+        case TypeId::Numeric:
+            return 108;
+        case TypeId::Money:
+            return 60;
+        case TypeId::SmallMoney:
+            return 122;
+        case TypeId::Float:
+            return 62;
+        case TypeId::Real:
+            return 59;
+        case TypeId::Char:
+            return 175;
+        case TypeId::VarChar:
+            return 167;
+        case TypeId::NChar:
+            return 239;
+        case TypeId::NVarChar:
+            return 231;
+        case TypeId::Text:
+            return 35;
+        case TypeId::NText:
+            return 99;
+        case TypeId::Date:
+            return 40;
+        case TypeId::Time:
+            return 41;
+        case TypeId::DateTime:
+            return 61;
+        case TypeId::DateTime2:
+            return 42;
+        case TypeId::SmallDateTime:
+            return 58;
+        case TypeId::UniqueIdentifier:
+            return 36;
+        case TypeId::Binary:
+            return 173;
+        case TypeId::VarBinary:
+            return 165;
+        case TypeId::Image:
+            return 34;
+        case TypeId::SqlVariant:
+            return 98;
+        default:
+            return 0;
     }
 }
 
-const TypeId kAllTypes[] = {TypeId::Bit,      TypeId::TinyInt,  TypeId::SmallInt,  TypeId::Int,
-                            TypeId::BigInt,   TypeId::Numeric,  TypeId::Money,     TypeId::SmallMoney,
-                            TypeId::Float,    TypeId::Real,     TypeId::Char,      TypeId::VarChar,
-                            TypeId::NChar,    TypeId::NVarChar, TypeId::Text,      TypeId::NText,
-                            TypeId::Date,     TypeId::Time,     TypeId::DateTime,  TypeId::DateTime2,
-                            TypeId::SmallDateTime, TypeId::UniqueIdentifier, TypeId::Binary,
-                            TypeId::VarBinary, TypeId::Image, TypeId::SqlVariant};
+const TypeId kAllTypes[] = {TypeId::Bit,           TypeId::TinyInt,
+                            TypeId::SmallInt,      TypeId::Int,
+                            TypeId::BigInt,        TypeId::Numeric,
+                            TypeId::Money,         TypeId::SmallMoney,
+                            TypeId::Float,         TypeId::Real,
+                            TypeId::Char,          TypeId::VarChar,
+                            TypeId::NChar,         TypeId::NVarChar,
+                            TypeId::Text,          TypeId::NText,
+                            TypeId::Date,          TypeId::Time,
+                            TypeId::DateTime,      TypeId::DateTime2,
+                            TypeId::SmallDateTime, TypeId::UniqueIdentifier,
+                            TypeId::Binary,        TypeId::VarBinary,
+                            TypeId::Image,         TypeId::SqlVariant};
 
-Value str(std::string s) { return Value::text(std::move(s), TypeId::NVarChar); }
-Value num(std::int64_t v, TypeId id = TypeId::Int) { return Value::integer(v, id); }
-Value nul() { return Value::null(); }
+Value str(std::string s) {
+    return Value::text(std::move(s), TypeId::NVarChar);
+}
+Value num(std::int64_t v, TypeId id = TypeId::Int) {
+    return Value::integer(v, id);
+}
+Value nul() {
+    return Value::null();
+}
 Value date(const std::string& s) {
     return s.empty() ? Value::null({TypeId::DateTime}) : Value({TypeId::DateTime}, s);
 }
 
 std::string objectTypeDesc(const std::string& t) {
-    if (t == "U") return "USER_TABLE";
-    if (t == "V") return "VIEW";
-    if (t == "P") return "SQL_STORED_PROCEDURE";
-    if (t == "PK") return "PRIMARY_KEY_CONSTRAINT";
-    if (t == "UQ") return "UNIQUE_CONSTRAINT";
-    if (t == "C") return "CHECK_CONSTRAINT";
-    if (t == "D") return "DEFAULT_CONSTRAINT";
+    if (t == "U")
+        return "USER_TABLE";
+    if (t == "V")
+        return "VIEW";
+    if (t == "P")
+        return "SQL_STORED_PROCEDURE";
+    if (t == "PK")
+        return "PRIMARY_KEY_CONSTRAINT";
+    if (t == "UQ")
+        return "UNIQUE_CONSTRAINT";
+    if (t == "C")
+        return "CHECK_CONSTRAINT";
+    if (t == "D")
+        return "DEFAULT_CONSTRAINT";
     return "FOREIGN_KEY_CONSTRAINT";
 }
 
@@ -208,7 +256,10 @@ std::vector<ObjectRow> objectRows(const Catalog& catalog, bool tempdb) {
     for (const TableDef* t : catalog.tables(tempdb)) {
         rows.push_back({t->name, t->objectId, "U", 0, t->created});
         for (const auto& c : t->constraints) {
-            std::string k = c.kind == "PRIMARY KEY" ? "PK" : c.kind == "UNIQUE" ? "UQ" : c.kind == "CHECK" ? "C" : "F";
+            std::string k = c.kind == "PRIMARY KEY" ? "PK"
+                            : c.kind == "UNIQUE"    ? "UQ"
+                            : c.kind == "CHECK"     ? "C"
+                                                    : "F";
             rows.push_back({c.name, c.objectId, k, t->objectId, t->created});
         }
         for (std::size_t i = 0; i < t->columns.size(); ++i) {
@@ -227,7 +278,9 @@ std::vector<ObjectRow> objectRows(const Catalog& catalog, bool tempdb) {
     return rows;
 }
 
-std::string viewBody(const std::string& definition) { return definition; }
+std::string viewBody(const std::string& definition) {
+    return definition;
+}
 
 }  // namespace
 
@@ -260,9 +313,9 @@ std::string systemViewTable(const SystemView& v, bool tempdb) {
     return "temp.\"" + name + "\"";
 }
 
-std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalog& catalog,
-                                               const std::string& db, bool tempdb,
-                                               const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns) {
+std::vector<std::vector<Value>> systemViewRows(
+    const SystemView& v, const Catalog& catalog, const std::string& db, bool tempdb,
+    const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns) {
     // Views show their columns like tables do.
     std::vector<TableDef> viewTables;
     if (!tempdb) {
@@ -296,12 +349,14 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
     std::string catalogName = tempdb ? "tempdb" : db;
     if (k == "INFORMATION_SCHEMA.TABLES") {
         for (const TableDef* t : catalog.tables(tempdb)) {
-            rows.push_back({str(catalogName), str("dbo"), str(t->name), Value::text("BASE TABLE", TypeId::VarChar)});
+            rows.push_back(
+                {str(catalogName), str("dbo"), str(t->name), Value::text("BASE TABLE", TypeId::VarChar)});
         }
         if (!tempdb) {
             for (const ModuleDef* m : catalog.modules()) {
                 if (m->type == 'V') {
-                    rows.push_back({str(catalogName), str("dbo"), str(m->name), Value::text("VIEW", TypeId::VarChar)});
+                    rows.push_back(
+                        {str(catalogName), str("dbo"), str(m->name), Value::text("VIEW", TypeId::VarChar)});
                 }
             }
         }
@@ -315,57 +370,69 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
                 Value maxLen = isString ? num(ty.length == TypeInfo::kMax ? -1 : ty.length) : nul();
                 Value octets = isString ? num(byteLength(ty)) : nul();
                 bool numeric = isNumericType(ty.id) && ty.id != TypeId::Bit;
-                int precision = ty.id == TypeId::Numeric ? ty.precision
-                                : ty.id == TypeId::Int   ? 10
-                                : ty.id == TypeId::BigInt ? 19
+                int precision = ty.id == TypeId::Numeric    ? ty.precision
+                                : ty.id == TypeId::Int      ? 10
+                                : ty.id == TypeId::BigInt   ? 19
                                 : ty.id == TypeId::SmallInt ? 5
-                                : ty.id == TypeId::TinyInt ? 3
-                                : ty.id == TypeId::Float ? 53
-                                : ty.id == TypeId::Real ? 24
-                                : ty.id == TypeId::Money ? 19
-                                : 10;
-                Value dtPrecision = isDateTimeType(ty.id) ? num(ty.id == TypeId::DateTime ? 3 : ty.id == TypeId::Date || ty.id == TypeId::SmallDateTime ? 0 : 7, TypeId::SmallInt) : nul();
+                                : ty.id == TypeId::TinyInt  ? 3
+                                : ty.id == TypeId::Float    ? 53
+                                : ty.id == TypeId::Real     ? 24
+                                : ty.id == TypeId::Money    ? 19
+                                                            : 10;
+                Value dtPrecision = isDateTimeType(ty.id)
+                                        ? num(ty.id == TypeId::DateTime                                 ? 3
+                                              : ty.id == TypeId::Date || ty.id == TypeId::SmallDateTime ? 0
+                                                                                                        : 7,
+                                              TypeId::SmallInt)
+                                        : nul();
                 rows.push_back({str(catalogName), str("dbo"), str(t->name), str(c.name), num(pos),
                                 c.defaultText.empty() ? nul() : str("(" + c.defaultText + ")"),
                                 Value::text(c.nullable ? "YES" : "NO", TypeId::VarChar),
                                 str(c.isComputed() ? "int" : typeName(ty.id)), maxLen, octets,
                                 numeric ? num(precision, TypeId::TinyInt) : nul(),
-                                numeric ? num(ty.id == TypeId::Numeric ? ty.scale : ty.id == TypeId::Money ? 4 : 0) : nul(),
-                                dtPrecision,
-                                isStringType(ty.id) ? str("Czech_CI_AS") : nul()});
+                                numeric ? num(ty.id == TypeId::Numeric ? ty.scale
+                                              : ty.id == TypeId::Money ? 4
+                                                                       : 0)
+                                        : nul(),
+                                dtPrecision, isStringType(ty.id) ? str("Czech_CI_AS") : nul()});
             }
         }
     } else if (k == "INFORMATION_SCHEMA.VIEWS") {
         for (const ModuleDef* m : catalog.modules()) {
             if (m->type == 'V' && !tempdb) {
-                rows.push_back({str(catalogName), str("dbo"), str(m->name), str(viewBody(m->definition).substr(0, 4000)),
+                rows.push_back({str(catalogName), str("dbo"), str(m->name),
+                                str(viewBody(m->definition).substr(0, 4000)),
                                 Value::text("NONE", TypeId::VarChar), Value::text("NO", TypeId::VarChar)});
             }
         }
     } else if (k == "INFORMATION_SCHEMA.ROUTINES") {
         for (const ModuleDef* m : catalog.modules()) {
             if (m->type == 'P' && !tempdb) {
-                rows.push_back({str(catalogName), str("dbo"), str(m->name), str(catalogName), str("dbo"), str(m->name),
-                                str("PROCEDURE"), str(m->definition.substr(0, 4000)), date(m->created),
-                                date(m->created)});
+                rows.push_back({str(catalogName), str("dbo"), str(m->name), str(catalogName), str("dbo"),
+                                str(m->name), str("PROCEDURE"), str(m->definition.substr(0, 4000)),
+                                date(m->created), date(m->created)});
             }
         }
     } else if (k == "sysobjects") {
         for (const auto& o : objectRows(catalog, tempdb)) {
             Value type = Value::text(o.type.size() == 1 ? o.type + " " : o.type, TypeId::Char);
-            rows.push_back({str(o.name), num(o.id), type, num(1, TypeId::SmallInt), num(o.parent), date(o.created),
-                            type, num(0)});
+            rows.push_back({str(o.name), num(o.id), type, num(1, TypeId::SmallInt), num(o.parent),
+                            date(o.created), type, num(0)});
         }
     } else if (k.rfind("sys.", 0) == 0 && (k == "sys.objects" || k == "sys.tables" || k == "sys.views" ||
                                            k == "sys.procedures" || k == "sys.all_objects")) {
-        std::string only = k == "sys.tables" ? "U" : k == "sys.views" ? "V" : k == "sys.procedures" ? "P" : "";
+        std::string only = k == "sys.tables"       ? "U"
+                           : k == "sys.views"      ? "V"
+                           : k == "sys.procedures" ? "P"
+                                                   : "";
         for (const auto& o : objectRows(catalog, tempdb)) {
             if (!only.empty() && o.type != only) {
                 continue;
             }
             Value type = Value::text(o.type.size() == 1 ? o.type + " " : o.type, TypeId::Char);
-            rows.push_back({str(o.name), num(o.id), nul(), num(1), num(o.parent), type, str(objectTypeDesc(o.type)),
-                            date(o.created), date(o.created), num(0, TypeId::Bit)});
+            rows.push_back({str(o.name), num(o.id), nul(), num(1), num(o.parent), type,
+                            str(objectTypeDesc(o.type)), date(o.created), date(o.created),
+                            num(0, TypeId::Bit)});
         }
     } else if (k == "syscolumns" || k == "sys.columns") {
         for (const TableDef* t : tablesAndViews()) {
@@ -377,18 +444,19 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
                 int prec = c.type.id == TypeId::Numeric ? c.type.precision : 0;
                 std::int64_t defaultId = c.defaultName.empty() ? 0 : t->objectId * 1000 + pos;
                 if (k == "syscolumns") {
-                    rows.push_back({str(c.name), num(t->objectId), num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt),
-                                    num(len, TypeId::SmallInt), num(prec, TypeId::TinyInt),
-                                    num(c.type.scale, TypeId::TinyInt), num(pos, TypeId::SmallInt),
-                                    num(pos, TypeId::SmallInt), num(c.nullable ? 1 : 0), num(c.isComputed() ? 1 : 0),
+                    rows.push_back({str(c.name), num(t->objectId), num(sys, TypeId::TinyInt),
+                                    num(sys, TypeId::SmallInt), num(len, TypeId::SmallInt),
+                                    num(prec, TypeId::TinyInt), num(c.type.scale, TypeId::TinyInt),
+                                    num(pos, TypeId::SmallInt), num(pos, TypeId::SmallInt),
+                                    num(c.nullable ? 1 : 0), num(c.isComputed() ? 1 : 0),
                                     num(prec, TypeId::SmallInt), num(c.type.scale), num(defaultId),
                                     num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt)});
                 } else {
-                    rows.push_back({num(t->objectId), str(c.name), num(pos), num(sys, TypeId::TinyInt), num(sys),
-                                    num(len, TypeId::SmallInt), num(prec, TypeId::TinyInt),
+                    rows.push_back({num(t->objectId), str(c.name), num(pos), num(sys, TypeId::TinyInt),
+                                    num(sys), num(len, TypeId::SmallInt), num(prec, TypeId::TinyInt),
                                     num(c.type.scale, TypeId::TinyInt), num(c.nullable ? 1 : 0, TypeId::Bit),
-                                    num(c.identity ? 1 : 0, TypeId::Bit), num(c.isComputed() ? 1 : 0, TypeId::Bit),
-                                    num(defaultId)});
+                                    num(c.identity ? 1 : 0, TypeId::Bit),
+                                    num(c.isComputed() ? 1 : 0, TypeId::Bit), num(defaultId)});
                 }
             }
         }
@@ -402,7 +470,8 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
                 rows.push_back({str(typeName(id)), num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt),
                                 num(len, TypeId::SmallInt), num(t.precision, TypeId::TinyInt),
                                 num(t.scale, TypeId::TinyInt), num(sys, TypeId::SmallInt),
-                                num(variable ? 1 : 0, TypeId::Bit), num(1, TypeId::Bit), num(sys, TypeId::TinyInt)});
+                                num(variable ? 1 : 0, TypeId::Bit), num(1, TypeId::Bit),
+                                num(sys, TypeId::TinyInt)});
             } else {
                 rows.push_back({str(typeName(id)), num(sys, TypeId::TinyInt), num(sys), num(4),
                                 num(len, TypeId::SmallInt), num(t.precision, TypeId::TinyInt),
@@ -410,12 +479,14 @@ std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalo
             }
         }
         if (k == "systypes") {
-            rows.push_back({str("sysname"), num(231, TypeId::TinyInt), num(256, TypeId::SmallInt), num(256, TypeId::SmallInt),
-                            num(0, TypeId::TinyInt), num(0, TypeId::TinyInt), num(256, TypeId::SmallInt),
-                            num(1, TypeId::Bit), num(0, TypeId::Bit), num(231, TypeId::TinyInt)});
+            rows.push_back({str("sysname"), num(231, TypeId::TinyInt), num(256, TypeId::SmallInt),
+                            num(256, TypeId::SmallInt), num(0, TypeId::TinyInt), num(0, TypeId::TinyInt),
+                            num(256, TypeId::SmallInt), num(1, TypeId::Bit), num(0, TypeId::Bit),
+                            num(231, TypeId::TinyInt)});
         } else {
-            rows.push_back({str("sysname"), num(231, TypeId::TinyInt), num(256), num(4), num(256, TypeId::SmallInt),
-                            num(0, TypeId::TinyInt), num(0, TypeId::TinyInt), num(0, TypeId::Bit), num(0, TypeId::Bit)});
+            rows.push_back({str("sysname"), num(231, TypeId::TinyInt), num(256), num(4),
+                            num(256, TypeId::SmallInt), num(0, TypeId::TinyInt), num(0, TypeId::TinyInt),
+                            num(0, TypeId::Bit), num(0, TypeId::Bit)});
         }
     } else if (k == "sys.schemas") {
         rows.push_back({str("dbo"), num(1), num(1)});

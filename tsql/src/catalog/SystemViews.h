@@ -32,8 +32,8 @@ std::string systemViewTable(const SystemView& v, bool tempdb);
 
 // The rows of a view for the catalog's current state (tempdb: the session's temporary tables).
 // viewColumns: the columns of each view (by object id), as the engine binds them.
-std::vector<std::vector<Value>> systemViewRows(const SystemView& v, const Catalog& catalog,
-                                               const std::string& databaseName, bool tempdb,
-                                               const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns);
+std::vector<std::vector<Value>> systemViewRows(
+    const SystemView& v, const Catalog& catalog, const std::string& databaseName, bool tempdb,
+    const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns);
 
 }  // namespace tsql

@@ -27,10 +27,13 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
-std::string typeCode(const TypeInfo& t) { return quoteString(encodeType(t)); }
+std::string typeCode(const TypeInfo& t) {
+    return quoteString(encodeType(t));
+}
 
 std::string qualified(const Source& s, const std::string& column) {
-    return s.sqlAlias.empty() ? quoteIdentifier(column) : quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(column);
+    return s.sqlAlias.empty() ? quoteIdentifier(column)
+                              : quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(column);
 }
 
 std::string joinNames(const std::vector<std::string>& parts) {
@@ -41,8 +44,12 @@ std::string joinNames(const std::vector<std::string>& parts) {
     return r;
 }
 
-bool isIntegerFamily(TypeId id) { return isIntegerType(id); }
-bool isApproxOrExact(TypeId id) { return isNumericType(id) && !isIntegerType(id); }
+bool isIntegerFamily(TypeId id) {
+    return isIntegerType(id);
+}
+bool isApproxOrExact(TypeId id) {
+    return isNumericType(id) && !isIntegerType(id);
+}
 
 [[noreturn]] void invalidObject(const std::vector<std::string>& parts) {
     raiseError(208, "Invalid object name '" + joinNames(parts) + "'.");
@@ -166,16 +173,24 @@ Sql Translator::sessionParam(const std::string& name, TypeInfo type) {
 }
 
 Sql Translator::globalVariable(const std::string& name) {
-    static const std::map<std::string, TypeInfo> known = {
-        {"ROWCOUNT", {TypeId::Int}},         {"IDENTITY", {TypeId::Numeric, 0, 38, 0}},
-        {"TRANCOUNT", {TypeId::Int}},        {"FETCH_STATUS", {TypeId::Int}},
-        {"ERROR", {TypeId::Int}},            {"SPID", {TypeId::SmallInt}},
-        {"VERSION", {TypeId::NVarChar, 300}}, {"SERVERNAME", {TypeId::NVarChar, 128}},
-        {"NESTLEVEL", {TypeId::Int}},        {"LANGUAGE", {TypeId::NVarChar, 128}},
-        {"DATEFIRST", {TypeId::TinyInt}},    {"MAX_PRECISION", {TypeId::TinyInt}},
-        {"PROCID", {TypeId::Int}},           {"TEXTSIZE", {TypeId::Int}},
-        {"LOCK_TIMEOUT", {TypeId::Int}},     {"OPTIONS", {TypeId::Int}},
-        {"SERVICENAME", {TypeId::NVarChar, 128}}, {"CURSOR_ROWS", {TypeId::Int}}};
+    static const std::map<std::string, TypeInfo> known = {{"ROWCOUNT", {TypeId::Int}},
+                                                          {"IDENTITY", {TypeId::Numeric, 0, 38, 0}},
+                                                          {"TRANCOUNT", {TypeId::Int}},
+                                                          {"FETCH_STATUS", {TypeId::Int}},
+                                                          {"ERROR", {TypeId::Int}},
+                                                          {"SPID", {TypeId::SmallInt}},
+                                                          {"VERSION", {TypeId::NVarChar, 300}},
+                                                          {"SERVERNAME", {TypeId::NVarChar, 128}},
+                                                          {"NESTLEVEL", {TypeId::Int}},
+                                                          {"LANGUAGE", {TypeId::NVarChar, 128}},
+                                                          {"DATEFIRST", {TypeId::TinyInt}},
+                                                          {"MAX_PRECISION", {TypeId::TinyInt}},
+                                                          {"PROCID", {TypeId::Int}},
+                                                          {"TEXTSIZE", {TypeId::Int}},
+                                                          {"LOCK_TIMEOUT", {TypeId::Int}},
+                                                          {"OPTIONS", {TypeId::Int}},
+                                                          {"SERVICENAME", {TypeId::NVarChar, 128}},
+                                                          {"CURSOR_ROWS", {TypeId::Int}}};
     auto it = known.find(name);
     if (it == known.end()) {
         raiseError(137, "Must declare the scalar variable \"@@" + name + "\".", 15);
@@ -235,7 +250,8 @@ Sql Translator::convert(Sql e, const TypeInfo& target, bool explicitCast, int st
     }
     if (e.isLiteral) {
         try {
-            Value v = explicitCast ? convertValue(e.literal, target, style) : implicitConvert(e.literal, target);
+            Value v =
+                explicitCast ? convertValue(e.literal, target, style) : implicitConvert(e.literal, target);
             v.setType(target);
             return literal(v);
         } catch (const SqlError&) {
@@ -249,8 +265,8 @@ Sql Translator::convert(Sql e, const TypeInfo& target, bool explicitCast, int st
     r.type = target;
     r.isAggregate = e.isAggregate;
     if (explicitCast) {
-        r.text = std::string(tryCast ? "tsql_try_cast(" : "tsql_cast(") + e.text + ", " + typeCode(e.type) + ", " +
-                 typeCode(target) + ", " + std::to_string(style) + ")";
+        r.text = std::string(tryCast ? "tsql_try_cast(" : "tsql_cast(") + e.text + ", " + typeCode(e.type) +
+                 ", " + typeCode(target) + ", " + std::to_string(style) + ")";
     } else {
         r.text = "tsql_implicit(" + e.text + ", " + typeCode(e.type) + ", " + typeCode(target) + ")";
     }
@@ -267,7 +283,8 @@ Sql Translator::assignToColumn(Sql e, const ColumnDef& col, const std::string& t
     }
     if (!plain && from.id == to.id) {
         if (isStringType(to.id) || isBinaryType(to.id)) {
-            plain = to.length == TypeInfo::kMax || (from.length != TypeInfo::kMax && from.length > 0 && from.length <= to.length);
+            plain = to.length == TypeInfo::kMax ||
+                    (from.length != TypeInfo::kMax && from.length > 0 && from.length <= to.length);
         } else if (to.id == TypeId::Numeric) {
             plain = from.scale == to.scale && from.precision <= to.precision;
         } else {
@@ -291,8 +308,8 @@ Sql Translator::assignToColumn(Sql e, const ColumnDef& col, const std::string& t
     }
     Sql r;
     r.type = to;
-    r.text = "tsql_assign(" + e.text + ", " + typeCode(from) + ", " + typeCode(to) + ", " + quoteString(table) + ", " +
-             quoteString(col.name) + ")";
+    r.text = "tsql_assign(" + e.text + ", " + typeCode(from) + ", " + typeCode(to) + ", " +
+             quoteString(table) + ", " + quoteString(col.name) + ")";
     return r;
 }
 
@@ -309,7 +326,10 @@ std::pair<Sql, Sql> Translator::comparable(Sql a, Sql b) {
 Sql Translator::expr(const Expr& e, const Scope& scope) {
     if (++depth_ > kMaxDepth * 4) {
         --depth_;
-        raiseError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+        raiseError(191,
+                   "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                   "into smaller queries.",
+                   15);
     }
     struct Leave {
         int& d;
@@ -409,7 +429,8 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
         r.type = concatResultType(ta, tb);
         r.text = "(" + a.text + " || " + b.text + ")";
         // Without a (MAX) operand the result is cut at 8000 bytes (4000 Unicode characters).
-        bool anyMax = ta.length == TypeInfo::kMax || tb.length == TypeInfo::kMax || isLobType(ta.id) || isLobType(tb.id);
+        bool anyMax = ta.length == TypeInfo::kMax || tb.length == TypeInfo::kMax || isLobType(ta.id) ||
+                      isLobType(tb.id);
         if (!anyMax && r.type.length == TypeInfo::kMax) {
             int cap = isUnicodeType(r.type.id) ? 4000 : 8000;
             r.type.length = cap;
@@ -427,7 +448,8 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
         }
         return r;
     }
-    TypeInfo ta = a.type.id == TypeId::Null ? (b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type) : a.type;
+    TypeInfo ta =
+        a.type.id == TypeId::Null ? (b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type) : a.type;
     TypeInfo tb = b.type.id == TypeId::Null ? ta : b.type;
     r.type = arithmeticResultType(op, ta, tb);
     if (a.isLiteral && b.isLiteral && !a.literal.isNull() && !b.literal.isNull()) {
@@ -443,8 +465,8 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
     bool dates = isDateTimeType(ta.id) || isDateTimeType(tb.id) || isDateTimeType(r.type.id);
     // Integer results go through the types layer for SQL Server's overflow errors (8115).
     if (dates || op == '/' || op == '%' || isStringType(r.type.id) || isIntegerType(r.type.id)) {
-        r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(ta) + ", " + typeCode(tb) + ", " + a.text +
-                 ", " + b.text + ")";
+        r.text = "tsql_arith('" + std::string(1, op) + "', " + typeCode(ta) + ", " + typeCode(tb) + ", " +
+                 a.text + ", " + b.text + ")";
         return r;
     }
     if (!isNumericType(ta.id) || !isNumericType(tb.id)) {
@@ -523,16 +545,19 @@ Sql Translator::inQuery(const Expr& e, const Scope& scope) {
     Sql a = expr(*e.args[0], scope);
     TranslatedQuery q = select(*e.query, &scope);
     if (q.columns.size() != 1) {
-        raiseError(116, "Only one expression can be specified in the select list when the subquery is not introduced with EXISTS.");
+        raiseError(116,
+                   "Only one expression can be specified in the select list when the subquery is not "
+                   "introduced with EXISTS.");
     }
     TypeInfo colType = q.columns[0].type;
     if (a.type.id != TypeId::Null && colType.id != TypeId::Null) {
         TypeInfo ct = comparisonType(a.type, colType);
         a = convert(a, ct, false);
         if (!storageCompatible(colType, ct)) {
-            q.sql = "SELECT tsql_implicit(\"__c0\", " + typeCode(colType) + ", " + typeCode(ct) +
-                    ") FROM (" + q.sql + ") AS \"__in\"";
-            q.sql.replace(q.sql.find("\"__c0\""), 6, quoteIdentifier(q.columns[0].name.empty() ? "__c0" : q.columns[0].name));
+            q.sql = "SELECT tsql_implicit(\"__c0\", " + typeCode(colType) + ", " + typeCode(ct) + ") FROM (" +
+                    q.sql + ") AS \"__in\"";
+            q.sql.replace(q.sql.find("\"__c0\""), 6,
+                          quoteIdentifier(q.columns[0].name.empty() ? "__c0" : q.columns[0].name));
         }
     }
     Sql r;
@@ -550,7 +575,8 @@ Sql Translator::between(const Expr& e, const Scope& scope) {
     auto [lo2, hi2] = comparable(lo1, hi1);
     Sql r;
     r.type = {TypeId::Bit};
-    r.text = "(" + textCollate(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " + hi2.text + ")";
+    r.text = "(" + textCollate(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " +
+             hi2.text + ")";
     return r;
 }
 
@@ -563,7 +589,9 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
         return r;
     }
     if (q.columns.size() != 1) {
-        raiseError(116, "Only one expression can be specified in the select list when the subquery is not introduced with EXISTS.");
+        raiseError(116,
+                   "Only one expression can be specified in the select list when the subquery is not "
+                   "introduced with EXISTS.");
     }
     r.type = q.columns[0].type;
     // More than one row is error 512; the check counts at most two rows.
@@ -571,8 +599,8 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
     r.text = "(SELECT CASE WHEN count(*) > 1 THEN tsql_error(512) ELSE min(" + col + ") END FROM (" + q.sql +
              " LIMIT 2) AS \"__one\")";
     if (q.sql.find(" LIMIT ") != std::string::npos || q.sql.find(" ORDER BY ") != std::string::npos) {
-        r.text = "(SELECT CASE WHEN count(*) > 1 THEN tsql_error(512) ELSE min(" + col + ") END FROM (SELECT * FROM (" + q.sql +
-                 ") LIMIT 2) AS \"__one\")";
+        r.text = "(SELECT CASE WHEN count(*) > 1 THEN tsql_error(512) ELSE min(" + col +
+                 ") END FROM (SELECT * FROM (" + q.sql + ") LIMIT 2) AS \"__one\")";
     }
     return r;
 }
@@ -658,7 +686,9 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
     }
     Sql a = expr(*e.args[0], scope);
     if (a.isAggregate) {
-        raiseError(130, "Cannot perform an aggregate function on an expression containing an aggregate or a subquery.");
+        raiseError(
+            130,
+            "Cannot perform an aggregate function on an expression containing an aggregate or a subquery.");
     }
     std::string arg = e.distinct ? textCollate(a) : a.text;
     if (f == "COUNT" || f == "COUNT_BIG") {
@@ -667,7 +697,8 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
     } else if (f == "SUM" || f == "AVG") {
         TypeId id = a.type.id;
         if (isStringType(id) || isDateTimeType(id)) {
-            raiseError(8117, "Operand data type " + typeName(id) + " is invalid for " + (f == "SUM" ? "sum" : "avg") + " operator.");
+            raiseError(8117, "Operand data type " + typeName(id) + " is invalid for " +
+                                 (f == "SUM" ? "sum" : "avg") + " operator.");
         }
         if (isIntegerType(id) || id == TypeId::Null) {
             r.type = {id == TypeId::BigInt ? TypeId::BigInt : TypeId::Int};
@@ -712,9 +743,12 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
         Sql b2 = a.type.id == TypeId::Null ? b : convert(b, a.type, false);
         if (isStringType(a.type.id) && a.type.length > 0 && a.type.length != TypeInfo::kMax) {
             // ISNULL cuts the replacement to the length of the checked expression.
-            if (!(b.isLiteral && b.literal.isText() && static_cast<int>(b.literal.asText().size()) <= a.type.length) &&
-                isStringType(b.type.id) && (b.type.length > a.type.length || b.type.length == TypeInfo::kMax)) {
-                b2.text = "tsql_cast(" + b2.text + ", " + typeCode(b.type) + ", " + typeCode(a.type) + ", -1)";
+            if (!(b.isLiteral && b.literal.isText() &&
+                  static_cast<int>(b.literal.asText().size()) <= a.type.length) &&
+                isStringType(b.type.id) &&
+                (b.type.length > a.type.length || b.type.length == TypeInfo::kMax)) {
+                b2.text =
+                    "tsql_cast(" + b2.text + ", " + typeCode(b.type) + ", " + typeCode(a.type) + ", -1)";
             }
         }
         r.text = "ifnull(" + a.text + ", " + b2.text + ")";
@@ -733,7 +767,9 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
             }
         }
         if (rt.id == TypeId::Null) {
-            raiseError(4127, "At least one of the arguments to COALESCE must be an expression that is not the NULL constant.");
+            raiseError(4127,
+                       "At least one of the arguments to COALESCE must be an expression that is not the NULL "
+                       "constant.");
         }
         Sql r;
         r.type = rt;
@@ -760,10 +796,13 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
         Sql c = expr(*e.args[0], scope);
         Sql a = expr(*e.args[1], scope);
         Sql b = expr(*e.args[2], scope);
-        TypeInfo rt = a.type.id == TypeId::Null ? b.type : b.type.id == TypeId::Null ? a.type : unionType(a.type, b.type);
+        TypeInfo rt = a.type.id == TypeId::Null   ? b.type
+                      : b.type.id == TypeId::Null ? a.type
+                                                  : unionType(a.type, b.type);
         Sql r;
         r.type = rt;
-        r.text = "(CASE WHEN " + c.text + " THEN " + convert(a, rt, false).text + " ELSE " + convert(b, rt, false).text + " END)";
+        r.text = "(CASE WHEN " + c.text + " THEN " + convert(a, rt, false).text + " ELSE " +
+                 convert(b, rt, false).text + " END)";
         return r;
     }
     if (f == "SCOPE_IDENTITY") {
@@ -778,17 +817,21 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     if (f == "XACT_STATE") {
         return sessionParam(f, {TypeId::SmallInt});
     }
-    if (f == "OBJECT_ID" || f == "OBJECT_NAME" || f == "IDENT_CURRENT" || f == "COL_LENGTH" || f == "OBJECTPROPERTY" ||
-        f == "IDENT_SEED" || f == "IDENT_INCR" || f == "COLUMNPROPERTY" || f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "SCHEMA_ID") {
+    if (f == "OBJECT_ID" || f == "OBJECT_NAME" || f == "IDENT_CURRENT" || f == "COL_LENGTH" ||
+        f == "OBJECTPROPERTY" || f == "IDENT_SEED" || f == "IDENT_INCR" || f == "COLUMNPROPERTY" ||
+        f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "SCHEMA_ID") {
         static const std::map<std::string, std::pair<std::size_t, std::size_t>> counts = {
-            {"OBJECT_ID", {1, 2}}, {"OBJECT_NAME", {1, 2}}, {"IDENT_CURRENT", {1, 1}}, {"COL_LENGTH", {2, 2}},
-            {"OBJECTPROPERTY", {2, 2}}, {"IDENT_SEED", {1, 1}}, {"IDENT_INCR", {1, 1}}, {"COLUMNPROPERTY", {3, 3}},
-            {"TYPE_NAME", {1, 1}}, {"SCHEMA_NAME", {0, 1}}, {"SCHEMA_ID", {0, 1}}};
+            {"OBJECT_ID", {1, 2}},   {"OBJECT_NAME", {1, 2}},    {"IDENT_CURRENT", {1, 1}},
+            {"COL_LENGTH", {2, 2}},  {"OBJECTPROPERTY", {2, 2}}, {"IDENT_SEED", {1, 1}},
+            {"IDENT_INCR", {1, 1}},  {"COLUMNPROPERTY", {3, 3}}, {"TYPE_NAME", {1, 1}},
+            {"SCHEMA_NAME", {0, 1}}, {"SCHEMA_ID", {0, 1}}};
         auto [lo, hi] = counts.at(f);
         argCount(lo, hi);
         Sql r;
-        r.type = f == "OBJECT_NAME" || f == "TYPE_NAME" || f == "SCHEMA_NAME" ? TypeInfo{TypeId::NVarChar, 128}
-                 : f == "IDENT_CURRENT" || f == "IDENT_SEED" || f == "IDENT_INCR" ? TypeInfo{TypeId::Numeric, 0, 38, 0}
+        r.type = f == "OBJECT_NAME" || f == "TYPE_NAME" || f == "SCHEMA_NAME"
+                     ? TypeInfo{TypeId::NVarChar, 128}
+                 : f == "IDENT_CURRENT" || f == "IDENT_SEED" || f == "IDENT_INCR"
+                     ? TypeInfo{TypeId::Numeric, 0, 38, 0}
                  : f == "COL_LENGTH" ? TypeInfo{TypeId::SmallInt}
                                      : TypeInfo{TypeId::Int};
         r.text = "tsql_catalog('" + f + "'";
@@ -808,7 +851,8 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
     }
     int n = static_cast<int>(e.args.size());
     if (n < fn->minArgs || n > fn->maxArgs) {
-        raiseError(174, "The " + upperAscii(e.op) + " function requires " + std::to_string(fn->minArgs) + " argument(s).");
+        raiseError(174, "The " + upperAscii(e.op) + " function requires " + std::to_string(fn->minArgs) +
+                            " argument(s).");
     }
     std::vector<Sql> args;
     std::vector<TypeInfo> types;
@@ -912,7 +956,9 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     if (const ModuleDef* view = session_.catalog().findModule(name); view && view->type == 'V') {
         if (++depth_ > kMaxDepth) {
             --depth_;
-            raiseError(217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+            raiseError(
+                217,
+                "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
         }
         std::shared_ptr<Batch> parsed = session_.parseCached(view->definition);
         const Statement& def = *parsed->statements.at(0);
@@ -924,7 +970,9 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         if (!def.columns.empty()) {
             std::string sql = "SELECT ";
             for (std::size_t i = 0; i < q.columns.size() && i < def.columns.size(); ++i) {
-                sql += (i ? ", " : "") + std::string("\"__v\".") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name) +
+                sql += (i ? ", " : "") + std::string("\"__v\".") +
+                       quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                 : q.columns[i].name) +
                        " AS " + quoteIdentifier(def.columns[i]);
                 q.columns[i].name = def.columns[i];
             }
@@ -951,19 +999,23 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
             std::string sql = q.sql;
             if (!t.columnAliases.empty()) {
                 if (t.columnAliases.size() != q.columns.size()) {
-                    raiseError(8158, "'" + t.alias + "' has more columns than were specified in the column list.");
+                    raiseError(8158,
+                               "'" + t.alias + "' has more columns than were specified in the column list.");
                 }
                 std::string wrap = "SELECT ";
                 for (std::size_t i = 0; i < q.columns.size(); ++i) {
-                    wrap += (i ? ", " : "") + std::string("\"__d\".") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name) + " AS " +
-                            quoteIdentifier(t.columnAliases[i]);
+                    wrap += (i ? ", " : "") + std::string("\"__d\".") +
+                            quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                      : q.columns[i].name) +
+                            " AS " + quoteIdentifier(t.columnAliases[i]);
                     q.columns[i].name = t.columnAliases[i];
                 }
                 sql = wrap + " FROM (" + sql + ") AS \"__d\"";
             }
             for (std::size_t i = 0; i < q.columns.size(); ++i) {
                 if (q.columns[i].name.empty()) {
-                    raiseError(8155, "No column name was specified for column " + std::to_string(i + 1) + " of '" + t.alias + "'.");
+                    raiseError(8155, "No column name was specified for column " + std::to_string(i + 1) +
+                                         " of '" + t.alias + "'.");
                 }
                 src.columns.push_back({q.columns[i].name, q.columns[i].type});
             }
@@ -987,11 +1039,14 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
                     }
                 }
                 if (rows.back().size() != rows.front().size()) {
-                    raiseError(10709, "The number of columns for each row in a table value constructor must be the same.");
+                    raiseError(
+                        10709,
+                        "The number of columns for each row in a table value constructor must be the same.");
                 }
             }
             if (t.columnAliases.size() != types.size()) {
-                raiseError(8158, "'" + t.alias + "' has more columns than were specified in the column list.");
+                raiseError(8158,
+                           "'" + t.alias + "' has more columns than were specified in the column list.");
             }
             std::string values;
             for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -1006,7 +1061,8 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
             src.alias = t.alias;
             src.sqlAlias = t.alias;
             for (std::size_t i = 0; i < types.size(); ++i) {
-                sql += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " + quoteIdentifier(t.columnAliases[i]);
+                sql += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " +
+                       quoteIdentifier(t.columnAliases[i]);
                 src.columns.push_back({t.columnAliases[i], types[i]});
             }
             scope.sources.push_back(src);
@@ -1015,11 +1071,11 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
         case TableRef::Kind::Join: {
             std::string left = tableRef(*t.left, scope);
             std::string right = tableRef(*t.right, scope);
-            const char* kw = t.joinType == JoinType::Inner ? " JOIN "
-                             : t.joinType == JoinType::Left ? " LEFT JOIN "
+            const char* kw = t.joinType == JoinType::Inner   ? " JOIN "
+                             : t.joinType == JoinType::Left  ? " LEFT JOIN "
                              : t.joinType == JoinType::Right ? " RIGHT JOIN "
-                             : t.joinType == JoinType::Full ? " FULL JOIN "
-                                                            : " CROSS JOIN ";
+                             : t.joinType == JoinType::Full  ? " FULL JOIN "
+                                                             : " CROSS JOIN ";
             std::string sql = left + kw + right;
             if (t.on) {
                 sql += " ON " + expr(*t.on, scope).text;
@@ -1068,8 +1124,14 @@ void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const Tr
                 for (const SourceColumn& c : src.columns) {
                     std::string text = qualified(src, c.name);
                     if (std::find(groups.begin(), groups.end(), text) == groups.end()) {
-                        raiseError(8120, "Column '" + src.alias + "." + c.name + "' is invalid in the select list because it is not contained in " +
-                                             std::string(s.groupBy.empty() ? "either an aggregate function or the GROUP BY clause" : "either an aggregate function or the GROUP BY clause") + ".");
+                        raiseError(
+                            8120,
+                            "Column '" + src.alias + "." + c.name +
+                                "' is invalid in the select list because it is not contained in " +
+                                std::string(s.groupBy.empty()
+                                                ? "either an aggregate function or the GROUP BY clause"
+                                                : "either an aggregate function or the GROUP BY clause") +
+                                ".");
                     }
                 }
             }
@@ -1086,12 +1148,15 @@ void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const Tr
                     name += c;
                 }
             }
-            raiseError(8120, "Column '" + name + "' is invalid in the select list because it is not contained in either an aggregate function or the GROUP BY clause.");
+            raiseError(8120, "Column '" + name +
+                                 "' is invalid in the select list because it is not contained in either an "
+                                 "aggregate function or the GROUP BY clause.");
         }
     }
 }
 
-TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion, bool positional) {
+TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, bool forUnion,
+                                       bool positional) {
     Scope scope;
     scope.outer = outer;
     std::string from = s.from.empty() ? "" : fromClause(s.from, scope);
@@ -1147,7 +1212,8 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 if (item.starQualifier.empty()) {
                     raiseError(263, "Must specify table to select from.");
                 }
-                raiseError(4104, "The multi-part identifier \"" + item.starQualifier + "\" could not be bound.");
+                raiseError(4104,
+                           "The multi-part identifier \"" + item.starQualifier + "\" could not be bound.");
             }
             continue;
         }
@@ -1163,8 +1229,8 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             }
             name.clear();
             if (live) {
-                e.text = "tsql_setvar(" + quoteString(item.assignVariable) + ", " + quoteString(item.assignOp) + ", " + e.text +
-                         ", " + typeCode(e.type) + ")";
+                e.text = "tsql_setvar(" + quoteString(item.assignVariable) + ", " +
+                         quoteString(item.assignOp) + ", " + e.text + ", " + typeCode(e.type) + ")";
                 e.type = {TypeId::Int};
                 q.liveAssignments = true;
             } else {
@@ -1181,7 +1247,9 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     }
     checkGrouping(s, scope, q);
     if (anyAssign && anyRetrieve) {
-        raiseError(141, "A SELECT statement that assigns a value to a variable must not be combined with data-retrieval operations.");
+        raiseError(141,
+                   "A SELECT statement that assigns a value to a variable must not be combined with "
+                   "data-retrieval operations.");
     }
     std::string sql = "SELECT ";
     if (s.distinct) {
@@ -1194,7 +1262,10 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     if (s.where) {
         Sql w = expr(*s.where, scope);
         if (w.isAggregate) {
-            raiseError(147, "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a HAVING clause or a select list, and the column being aggregated is an outer reference.");
+            raiseError(
+                147,
+                "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
+                "HAVING clause or a select list, and the column being aggregated is an outer reference.");
         }
         sql += " WHERE " + w.text;
     }
@@ -1216,7 +1287,8 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             if (oe.kind == ExprKind::Literal && oe.literal.isInteger()) {
                 std::int64_t n = oe.literal.asInteger();
                 if (n < 1 || n > static_cast<std::int64_t>(outputs.size())) {
-                    raiseError(108, "The ORDER BY position number " + std::to_string(n) + " is out of range of the number of items in the select list.");
+                    raiseError(108, "The ORDER BY position number " + std::to_string(n) +
+                                        " is out of range of the number of items in the select list.");
                 }
                 term = std::to_string(n);
                 if (isStringType(outputs[static_cast<std::size_t>(n - 1)].second.id)) {
@@ -1233,8 +1305,11 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 }
                 if (term.empty()) {
                     Sql ordered = expr(oe, scope);
-                    if (s.distinct && std::find(outputSql.begin(), outputSql.end(), ordered.text) == outputSql.end()) {
-                        raiseError(145, "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
+                    if (s.distinct &&
+                        std::find(outputSql.begin(), outputSql.end(), ordered.text) == outputSql.end()) {
+                        raiseError(
+                            145,
+                            "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
                     }
                     term = textCollate(ordered);
                 }
@@ -1247,10 +1322,12 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
         if (!s.topPercent) {
             sql += " LIMIT " + top.text;
         } else if (!(top.isLiteral && !top.literal.isNull() &&
-                     (top.literal.isInteger() ? top.literal.asInteger() >= 100 : top.literal.isDouble() && top.literal.asDouble() >= 100))) {
+                     (top.literal.isInteger() ? top.literal.asInteger() >= 100
+                                              : top.literal.isDouble() && top.literal.asDouble() >= 100))) {
             // TOP n PERCENT: n percent of the rows, rounded up.
             std::string share = "(count(*) * (" + top.text + ") / 100.0)";
-            sql += " LIMIT (SELECT CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share + " AS INTEGER)) FROM (" + unordered + "))";
+            sql += " LIMIT (SELECT CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share +
+                   " AS INTEGER)) FROM (" + unordered + "))";
         }
     }
     q.sql = sql;
@@ -1260,7 +1337,10 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
 TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
     if (++depth_ > kMaxDepth) {
         --depth_;
-        raiseError(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.", 15);
+        raiseError(191,
+                   "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                   "into smaller queries.",
+                   15);
     }
     bool positional = positionalOutput_;
     positionalOutput_ = false;  // only the outermost query of an INSERT
@@ -1278,7 +1358,8 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
         }
         with += (with.empty() ? "WITH " : ", ") + quoteIdentifier(c.name) + "(";
         for (std::size_t i = 0; i < q.columns.size(); ++i) {
-            with += (i ? ", " : "") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i) : q.columns[i].name);
+            with += (i ? ", " : "") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                                : q.columns[i].name);
         }
         with += ") AS (" + q.sql + ") ";
         ctes_.emplace_back(c.name, q);
@@ -1302,7 +1383,9 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
             }
             parts.push_back(partSql(*u.select));
             if (parts.back().columns.size() != parts.front().columns.size()) {
-                raiseError(205, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of expressions in their target lists.");
+                raiseError(205,
+                           "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                           "equal number of expressions in their target lists.");
             }
         }
         std::vector<TypeInfo> types;
@@ -1329,13 +1412,16 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
             if (needsWrap || p > 0) {
                 std::string wrap = "SELECT ";
                 for (std::size_t i = 0; i < types.size(); ++i) {
-                    std::string inner = parts[p].columns[i].name.empty() ? "__c" + std::to_string(i) : parts[p].columns[i].name;
-                    std::string outName = parts[0].columns[i].name.empty() ? "__c" + std::to_string(i) : parts[0].columns[i].name;
+                    std::string inner = parts[p].columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                         : parts[p].columns[i].name;
+                    std::string outName = parts[0].columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                           : parts[0].columns[i].name;
                     Sql c;
                     c.text = "\"__p\"." + quoteIdentifier(inner);
                     c.type = parts[p].columns[i].type;
                     Sql conv = convert(c, types[i], false);
-                    wrap += (i ? ", " : "") + (isStringType(types[i].id) ? "(" + conv.text + ") COLLATE TSQL" : conv.text) +
+                    wrap += (i ? ", " : "") +
+                            (isStringType(types[i].id) ? "(" + conv.text + ") COLLATE TSQL" : conv.text) +
                             " AS " + quoteIdentifier(outName);
                 }
                 part = wrap + " FROM (" + part + ") AS \"__p\"";
@@ -1369,7 +1455,9 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
                     }
                 }
                 if (term.empty()) {
-                    raiseError(104, "ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or EXCEPT operator.");
+                    raiseError(104,
+                               "ORDER BY items must appear in the select list if the statement contains a "
+                               "UNION, INTERSECT or EXCEPT operator.");
                 }
                 sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
             }
@@ -1445,7 +1533,8 @@ std::string Translator::createTableSql(const TableDef& t) {
         first = false;
         if (c.isComputed()) {
             Sql e = tableExpression(c.computedText, t);
-            sql += quoteIdentifier(c.name) + " " + affinity(e.type) + " GENERATED ALWAYS AS (" + e.text + ") VIRTUAL";
+            sql += quoteIdentifier(c.name) + " " + affinity(e.type) + " GENERATED ALWAYS AS (" + e.text +
+                   ") VIRTUAL";
             continue;
         }
         sql += quoteIdentifier(c.name) + " " + affinity(c.type);
@@ -1458,7 +1547,8 @@ std::string Translator::createTableSql(const TableDef& t) {
         if (k.kind != "CHECK") {
             continue;
         }
-        sql += ", CONSTRAINT " + quoteIdentifier(k.name) + " CHECK (" + tableExpression(k.checkText, t).text + ")";
+        sql += ", CONSTRAINT " + quoteIdentifier(k.name) + " CHECK (" + tableExpression(k.checkText, t).text +
+               ")";
     }
     return sql + ")";
 }
@@ -1522,7 +1612,9 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
                 raiseError(207, "Invalid column name '" + name + "'.");
             }
             if (c->isComputed()) {
-                raiseError(271, "The column \"" + c->name + "\" cannot be modified because it is either a computed column or is the result of a UNION operator.");
+                raiseError(271, "The column \"" + c->name +
+                                    "\" cannot be modified because it is either a computed column or is the "
+                                    "result of a UNION operator.");
             }
             if (c->identity && !identityInsert) {
                 raiseError(544, "Cannot insert explicit value for identity column in table '" + t.name +
@@ -1530,7 +1622,12 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
             }
             for (const ColumnDef* other : cols) {
                 if (other == c) {
-                    raiseError(264, "The column name '" + c->name + "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal these changes.");
+                    raiseError(264, "The column name '" + c->name +
+                                        "' is specified more than once in the SET clause or column list of "
+                                        "an INSERT. A column cannot be assigned more than one value in the "
+                                        "same clause. Modify the clause to make sure that a column is "
+                                        "updated only once. If this statement updates or inserts columns "
+                                        "into a view, column aliasing can conceal these changes.");
                 }
             }
             cols.push_back(c);
@@ -1542,8 +1639,9 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
             }
         }
         if (identityInsert && t.identityColumn()) {
-            raiseError(8101, "An explicit value for the identity column in table '" + t.name +
-                                 "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
+            raiseError(8101,
+                       "An explicit value for the identity column in table '" + t.name +
+                           "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
         }
     }
     // Columns the statement leaves out: identity and defaults from the engine.
@@ -1596,13 +1694,18 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
             if (row.size() != cols.size()) {
                 raiseError(row.size() > cols.size() ? 110 : 109,
                            row.size() > cols.size()
-                               ? "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement."
-                               : "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values in the VALUES clause must match the number of columns specified in the INSERT statement.");
+                               ? "There are fewer columns in the INSERT statement than values specified in "
+                                 "the VALUES clause. The number of values in the VALUES clause must match "
+                                 "the number of columns specified in the INSERT statement."
+                               : "There are more columns in the INSERT statement than values specified in "
+                                 "the VALUES clause. The number of values in the VALUES clause must match "
+                                 "the number of columns specified in the INSERT statement.");
             }
             values += values.empty() ? "(" : ", (";
             for (std::size_t i = 0; i < row.size(); ++i) {
-                std::string v = row[i]->kind == ExprKind::Default ? defaultFor(*cols[i], t)
-                                                                  : assignToColumn(expr(*row[i], empty), *cols[i], t.name).text;
+                std::string v = row[i]->kind == ExprKind::Default
+                                    ? defaultFor(*cols[i], t)
+                                    : assignToColumn(expr(*row[i], empty), *cols[i], t.name).text;
                 values += (i ? ", " : "") + v;
             }
             for (const auto& [c, v] : implicit) {
@@ -1625,8 +1728,10 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
     if (q.columns.size() != cols.size()) {
         raiseError(cols.size() > q.columns.size() ? 120 : 121,
                    cols.size() > q.columns.size()
-                       ? "The select list for the INSERT statement contains fewer items than the insert list. The number of SELECT values must match the number of INSERT columns."
-                       : "The select list for the INSERT statement contains more items than the insert list. The number of SELECT values must match the number of INSERT columns.");
+                       ? "The select list for the INSERT statement contains fewer items than the insert "
+                         "list. The number of SELECT values must match the number of INSERT columns."
+                       : "The select list for the INSERT statement contains more items than the insert list. "
+                         "The number of SELECT values must match the number of INSERT columns.");
     }
     std::string list;
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -1658,7 +1763,8 @@ TranslatedDml Translator::update(const Statement& s) {
     if (!s.from.empty()) {
         from = fromClause(s.from, scope);
         for (const Source& src : scope.sources) {
-            if (src.table && (sameName(src.alias, targetName) || (src.alias == src.tableName && sameName(src.tableName, targetName)))) {
+            if (src.table && (sameName(src.alias, targetName) ||
+                              (src.alias == src.tableName && sameName(src.tableName, targetName)))) {
                 targetSource = &src;
                 break;
             }
@@ -1683,7 +1789,8 @@ TranslatedDml Translator::update(const Statement& s) {
         namedSource(only, scope);
         targetSource = &scope.sources.back();
         if (!targetSource->table) {
-            raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+            raiseError(4405, "View or function '" + targetName +
+                                 "' is not updatable because the modification affects multiple base tables.");
         }
     }
     const TableDef& t = *targetSource->table;
@@ -1698,7 +1805,9 @@ TranslatedDml Translator::update(const Statement& s) {
             raiseError(207, "Invalid column name '" + c.column.back() + "'.");
         }
         if (col->isComputed()) {
-            raiseError(271, "The column \"" + col->name + "\" cannot be modified because it is either a computed column or is the result of a UNION operator.");
+            raiseError(271, "The column \"" + col->name +
+                                "\" cannot be modified because it is either a computed column or is the "
+                                "result of a UNION operator.");
         }
         if (col->identity) {
             raiseError(8102, "Cannot update identity column '" + col->name + "'.");
@@ -1728,13 +1837,15 @@ TranslatedDml Translator::update(const Statement& s) {
     }
     std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
     if (s.from.empty()) {
-        std::string sql = "UPDATE " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) + " SET ";
+        std::string sql =
+            "UPDATE " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) + " SET ";
         for (std::size_t i = 0; i < sets.size(); ++i) {
             sql += (i ? ", " : "") + quoteIdentifier(sets[i].first->name) + " = " + sets[i].second;
         }
         if (!limit.empty()) {
-            sql += " WHERE rowid IN (SELECT rowid FROM " + t.sqliteName() + " AS " + quoteIdentifier(targetSource->alias) +
-                   (where.empty() ? "" : " WHERE " + where) + limit + ")";
+            sql += " WHERE rowid IN (SELECT rowid FROM " + t.sqliteName() + " AS " +
+                   quoteIdentifier(targetSource->alias) + (where.empty() ? "" : " WHERE " + where) + limit +
+                   ")";
         } else if (!where.empty()) {
             sql += " WHERE " + where;
         }
@@ -1748,7 +1859,8 @@ TranslatedDml Translator::update(const Statement& s) {
     sub += " FROM " + from + (where.empty() ? "" : " WHERE " + where) + limit;
     std::string sql = "UPDATE " + t.sqliteName() + " AS \"__t\" SET ";
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdentifier(sets[i].first->name) + " = \"__src\".\"__v" + std::to_string(i) + "\"";
+        sql += (i ? ", " : "") + quoteIdentifier(sets[i].first->name) + " = \"__src\".\"__v" +
+               std::to_string(i) + "\"";
     }
     sql += " FROM (" + sub + ") AS \"__src\" WHERE \"__t\".rowid = \"__src\".\"__rid\"";
     out.sql = sql;
@@ -1765,17 +1877,19 @@ TranslatedDml Translator::remove(const Statement& s) {
         namedSource(only, scope);
         const Source& src = scope.sources.back();
         if (!src.table) {
-            raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+            raiseError(4405, "View or function '" + targetName +
+                                 "' is not updatable because the modification affects multiple base tables.");
         }
         out.targetTable = src.table->name;
         std::string where = s.where ? expr(*s.where, scope).text : "";
         std::string alias = quoteIdentifier(src.alias);
         if (s.top) {
             out.sql = "DELETE FROM " + src.table->sqliteName() + " WHERE rowid IN (SELECT rowid FROM " +
-                      src.table->sqliteName() + " AS " + alias + (where.empty() ? "" : " WHERE " + where) + " LIMIT " +
-                      expr(*s.top, scope).text + ")";
+                      src.table->sqliteName() + " AS " + alias + (where.empty() ? "" : " WHERE " + where) +
+                      " LIMIT " + expr(*s.top, scope).text + ")";
         } else {
-            out.sql = "DELETE FROM " + src.table->sqliteName() + " AS " + alias + (where.empty() ? "" : " WHERE " + where);
+            out.sql = "DELETE FROM " + src.table->sqliteName() + " AS " + alias +
+                      (where.empty() ? "" : " WHERE " + where);
         }
         return out;
     }
@@ -1802,7 +1916,8 @@ TranslatedDml Translator::remove(const Statement& s) {
         target = &scope.sources.back();
     }
     if (!target->table) {
-        raiseError(4405, "View or function '" + targetName + "' is not updatable because the modification affects multiple base tables.");
+        raiseError(4405, "View or function '" + targetName +
+                             "' is not updatable because the modification affects multiple base tables.");
     }
     out.targetTable = target->table->name;
     std::string where = s.where ? " WHERE " + expr(*s.where, scope).text : "";

@@ -59,7 +59,7 @@ struct TranslatedDml {
 };
 
 class Translator {
-public:
+  public:
     Translator(SessionImpl& session, std::vector<ParamRef>& params) : session_(session), params_(params) {}
 
     TranslatedQuery select(const SelectStmt& s, const Scope* outer = nullptr);
@@ -80,7 +80,7 @@ public:
     Sql convert(Sql e, const TypeInfo& target, bool explicitCast, int style = -1, bool tryCast = false);
     Sql assignToColumn(Sql e, const ColumnDef& col, const std::string& table);
 
-private:
+  private:
     Sql literal(const Value& v);
     Sql column(const Expr& e, const Scope& scope);
     Sql variable(const std::string& name);
@@ -107,7 +107,8 @@ private:
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
     void checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery& q);
-    TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion, bool positional = false);
+    TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion,
+                               bool positional = false);
     std::string param(ParamRef p);
     const TableDef& targetTable(const std::vector<std::string>& parts);
     std::string defaultFor(const ColumnDef& c, const TableDef& t);

@@ -135,8 +135,10 @@ void BatchValidator::statement(const Statement& st) {
             for (const auto& d : st.declarations) {
                 std::string key = nameKey(d.name);
                 if (!declared_.insert(key).second) {
-                    Message m = makeError(134, "The variable name '@" + d.name +
-                                                   "' has already been declared. Variable names must be unique within a query batch or stored procedure.",
+                    Message m = makeError(134,
+                                          "The variable name '@" + d.name +
+                                              "' has already been declared. Variable names must be unique "
+                                              "within a query batch or stored procedure.",
                                           15)
                                     .message();
                     m.line = st.line;

@@ -17,14 +17,14 @@ namespace tsql {
 class Translator;
 
 class BatchValidator {
-public:
+  public:
     explicit BatchValidator(SessionImpl& session) : s_(session) {}
 
     // Throws SqlError with the statement's line when the statements cannot compile.
     void validate(const std::vector<StatementPtr>& statements, const std::string& procedure = {},
                   const std::vector<ProcParam>* params = nullptr);
 
-private:
+  private:
     void statement(const Statement& st);
     void block(const std::vector<StatementPtr>& statements);
     void attempt(const Statement& st, const std::function<void(Translator&)>& body);

@@ -16,13 +16,13 @@ SqlError makeError(int number, std::string text, int severity = 16, int state = 
 
 // RAISERROR: ends the statement only, whatever its number.
 class RaisedError : public SqlError {
-public:
+  public:
     using SqlError::SqlError;
 };
 
 // THROW: aborts the batch unless a CATCH takes it.
 class ThrownError : public SqlError {
-public:
+  public:
     using SqlError::SqlError;
 };
 

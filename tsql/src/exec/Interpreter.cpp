@@ -27,11 +27,17 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
-std::string stripSchema(const std::vector<std::string>& parts) { return parts.back(); }
+std::string stripSchema(const std::vector<std::string>& parts) {
+    return parts.back();
+}
 
-bool isTempName(std::string_view n) { return !n.empty() && n[0] == '#'; }
+bool isTempName(std::string_view n) {
+    return !n.empty() && n[0] == '#';
+}
 
-std::string displayName(const std::string& table) { return "dbo." + table; }
+std::string displayName(const std::string& table) {
+    return "dbo." + table;
+}
 
 Value textValue(const Value& v) {
     if (v.isNull()) {
@@ -99,11 +105,13 @@ void Interpreter::runBatch(std::string_view text) {
     for (std::size_t i = 1; i < batch->statements.size(); ++i) {
         StatementKind k = batch->statements[i]->kind;
         if (k == StatementKind::CreateProcedure || k == StatementKind::CreateView) {
-            Message m = makeError(111, std::string("'") +
-                                           (k == StatementKind::CreateView ? "CREATE VIEW" : "CREATE/ALTER PROCEDURE") +
-                                           "' must be the first statement in a query batch.",
-                                  15)
-                            .message();
+            Message m =
+                makeError(111,
+                          std::string("'") +
+                              (k == StatementKind::CreateView ? "CREATE VIEW" : "CREATE/ALTER PROCEDURE") +
+                              "' must be the first statement in a query batch.",
+                          15)
+                    .message();
             m.line = batch->statements[i]->line;
             s_.out->items.push_back(m);
             return;
@@ -177,7 +185,8 @@ Interpreter::Flow Interpreter::executeGuarded(const Statement& st) {
     } catch (const SqlError& e) {
         handleError(e.message(), st, isStatementTerminating(e.message()));
     } catch (const std::bad_alloc&) {
-        handleError(makeError(701, "There is insufficient system memory to run this query.", 17).message(), st, false);
+        handleError(makeError(701, "There is insufficient system memory to run this query.", 17).message(),
+                    st, false);
     } catch (const std::exception& e) {
         handleError(makeError(50000, std::string("Internal error: ") + e.what()).message(), st, false);
     }
@@ -193,8 +202,9 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
     }
     s_.lastError = m.number;
     // Name resolution errors are not caught by a TRY of the same scope, only by callers.
-    bool sameScopeCompileError = (m.number == 208 || m.number == 207 || m.number == 4104 || m.number == 209) &&
-                                 !s_.tryFrames.empty() && s_.tryFrames.back() == s_.frames.size();
+    bool sameScopeCompileError =
+        (m.number == 208 || m.number == 207 || m.number == 4104 || m.number == 209) &&
+        !s_.tryFrames.empty() && s_.tryFrames.back() == s_.frames.size();
     if (s_.tryDepth > 0 && m.severity >= 11 && m.severity < 20 && !sameScopeCompileError) {
         throw CaughtError{m};
     }
@@ -209,7 +219,8 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
         throw ScopeAbort{};
     }
     s_.out->items.push_back(m);
-    if (terminating && m.number < 50000 && m.number != 2714 && m.number != 3701 && m.number != 3902 && m.number != 3903) {
+    if (terminating && m.number < 50000 && m.number != 2714 && m.number != 3701 && m.number != 3902 &&
+        m.number != 3903) {
         Message note;
         note.number = 3621;
         note.severity = 0;
@@ -234,8 +245,8 @@ void Interpreter::handleError(Message m, const Statement& st, bool terminating) 
 
 // ---------------------------------------------------------------- plans
 
-std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t slot,
-                                                const std::function<void(Translator&, CompiledPlan&)>& build) {
+std::shared_ptr<CompiledPlan> Interpreter::plan(
+    const Statement& st, std::size_t slot, const std::function<void(Translator&, CompiledPlan&)>& build) {
     if (st.plans.size() <= slot) {
         st.plans.resize(slot + 1);
     }
@@ -260,8 +271,8 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t
         return p;
     }
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v3(s_.db(), p->sql.c_str(), static_cast<int>(p->sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(s_.db(), p->sql.c_str(), static_cast<int>(p->sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(s_.db());
         sqlite3_finalize(raw);
         if (s_.pendingError) {
@@ -288,39 +299,61 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(const Statement& st, std::size_t
 
 Value Interpreter::sessionValue(const std::string& name) {
     const TypeInfo numeric38{TypeId::Numeric, 0, 38, 0};
-    if (name == "@@ROWCOUNT") return Value::integer(s_.rowCount);
-    if (name == "@@TRANCOUNT") return Value::integer(s_.tranCount);
-    if (name == "@@FETCH_STATUS") return Value::integer(s_.fetchStatus);
-    if (name == "@@ERROR") return Value::integer(s_.lastError);
+    if (name == "@@ROWCOUNT")
+        return Value::integer(s_.rowCount);
+    if (name == "@@TRANCOUNT")
+        return Value::integer(s_.tranCount);
+    if (name == "@@FETCH_STATUS")
+        return Value::integer(s_.fetchStatus);
+    if (name == "@@ERROR")
+        return Value::integer(s_.lastError);
     if (name == "@@IDENTITY") {
-        return s_.lastIdentity ? Value(numeric38, static_cast<double>(*s_.lastIdentity)) : Value::null(numeric38);
+        return s_.lastIdentity ? Value(numeric38, static_cast<double>(*s_.lastIdentity))
+                               : Value::null(numeric38);
     }
     if (name == "SCOPE_IDENTITY") {
         const auto& id = s_.frames.back().scopeIdentity;
         return id ? Value(numeric38, static_cast<double>(*id)) : Value::null(numeric38);
     }
-    if (name == "@@SPID") return Value::integer(51, TypeId::SmallInt);
-    if (name == "@@NESTLEVEL") return Value::integer(static_cast<std::int64_t>(s_.frames.size() - 1));
-    if (name == "@@VERSION") return Value::text("Taktora tsql - SQL Server dialect on SQLite " SQLITE_VERSION);
-    if (name == "@@SERVERNAME" || name == "@@SERVICENAME") return Value::text(s_.functionContext().hostName);
-    if (name == "@@LANGUAGE") return Value::text("us_english");
-    if (name == "@@DATEFIRST") return Value::integer(7, TypeId::TinyInt);
-    if (name == "@@MAX_PRECISION") return Value::integer(38, TypeId::TinyInt);
-    if (name == "@@PROCID" || name == "@@OPTIONS" || name == "@@LOCK_TIMEOUT") return Value::integer(0);
-    if (name == "@@TEXTSIZE") return Value::integer(2147483647);
-    if (name == "@@CURSOR_ROWS") return Value::integer(0);
-    if (name == "XACT_STATE") return Value::integer(s_.tranCount > 0 ? 1 : 0, TypeId::SmallInt);
+    if (name == "@@SPID")
+        return Value::integer(51, TypeId::SmallInt);
+    if (name == "@@NESTLEVEL")
+        return Value::integer(static_cast<std::int64_t>(s_.frames.size() - 1));
+    if (name == "@@VERSION")
+        return Value::text("Taktora tsql - SQL Server dialect on SQLite " SQLITE_VERSION);
+    if (name == "@@SERVERNAME" || name == "@@SERVICENAME")
+        return Value::text(s_.functionContext().hostName);
+    if (name == "@@LANGUAGE")
+        return Value::text("us_english");
+    if (name == "@@DATEFIRST")
+        return Value::integer(7, TypeId::TinyInt);
+    if (name == "@@MAX_PRECISION")
+        return Value::integer(38, TypeId::TinyInt);
+    if (name == "@@PROCID" || name == "@@OPTIONS" || name == "@@LOCK_TIMEOUT")
+        return Value::integer(0);
+    if (name == "@@TEXTSIZE")
+        return Value::integer(2147483647);
+    if (name == "@@CURSOR_ROWS")
+        return Value::integer(0);
+    if (name == "XACT_STATE")
+        return Value::integer(s_.tranCount > 0 ? 1 : 0, TypeId::SmallInt);
     if (name.rfind("ERROR_", 0) == 0) {
         if (s_.catchStack.empty()) {
-            return Value::null(name == "ERROR_MESSAGE" || name == "ERROR_PROCEDURE" ? TypeInfo{TypeId::NVarChar, 4000}
-                                                                                   : TypeInfo{TypeId::Int});
+            return Value::null(name == "ERROR_MESSAGE" || name == "ERROR_PROCEDURE"
+                                   ? TypeInfo{TypeId::NVarChar, 4000}
+                                   : TypeInfo{TypeId::Int});
         }
         const Message& m = s_.catchStack.back();
-        if (name == "ERROR_MESSAGE") return Value::text(m.text);
-        if (name == "ERROR_NUMBER") return Value::integer(m.number);
-        if (name == "ERROR_SEVERITY") return Value::integer(m.severity);
-        if (name == "ERROR_STATE") return Value::integer(m.state);
-        if (name == "ERROR_LINE") return Value::integer(m.line);
+        if (name == "ERROR_MESSAGE")
+            return Value::text(m.text);
+        if (name == "ERROR_NUMBER")
+            return Value::integer(m.number);
+        if (name == "ERROR_SEVERITY")
+            return Value::integer(m.severity);
+        if (name == "ERROR_STATE")
+            return Value::integer(m.state);
+        if (name == "ERROR_LINE")
+            return Value::integer(m.line);
         if (name == "ERROR_PROCEDURE") {
             return m.procedure.empty() ? Value::null({TypeId::NVarChar, 128}) : Value::text(m.procedure);
         }
@@ -381,7 +414,8 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
             std::size_t pos = 0;
             while (pos < detail.size()) {
                 std::size_t comma = detail.find(", ", pos);
-                std::string item = detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+                std::string item =
+                    detail.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
                 cols.push_back(item.substr(item.rfind('.') + 1));
                 if (comma == std::string::npos) {
                     break;
@@ -407,21 +441,28 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
             for (const auto& c : t->constraints) {
                 if ((c.kind == "PRIMARY KEY" || c.kind == "UNIQUE") && matches(c.name, c.columns)) {
                     std::string value = duplicateKeyValue(p, *t, c.columns);
-                    raiseError(2627, "Violation of " + std::string(c.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
-                                         " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
-                                         displayName(t->name) + "'." + value, 14);
+                    raiseError(2627,
+                               "Violation of " +
+                                   std::string(c.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
+                                   " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
+                                   displayName(t->name) + "'." + value,
+                               14);
                 }
             }
             for (const auto& ix : t->indexes) {
                 if (ix.unique && matches(ix.name, ix.columns)) {
                     std::string value = duplicateKeyValue(p, *t, ix.columns);
-                    raiseError(2601, "Cannot insert duplicate key row in object '" + displayName(t->name) +
-                                         "' with unique index '" + ix.name + "'." + value, 14);
+                    raiseError(2601,
+                               "Cannot insert duplicate key row in object '" + displayName(t->name) +
+                                   "' with unique index '" + ix.name + "'." + value,
+                               14);
                 }
             }
         }
-        raiseError(2627, "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" +
-                             displayName(table) + "'.", 14);
+        raiseError(2627,
+                   "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" +
+                       displayName(table) + "'.",
+                   14);
     }
     if (ext == SQLITE_CONSTRAINT_CHECK) {
         std::string name = msg.substr(msg.find(':') + 2);
@@ -435,7 +476,8 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
         }
         raiseError(547, "The " + verb + " statement conflicted with the CHECK constraint \"" + name +
                             "\". The conflict occurred in database \"" + (isTempName(table) ? "tempdb" : db) +
-                            "\", table \"" + displayName(table) + "\"" + (column.empty() ? "" : ", column '" + column + "'") + ".");
+                            "\", table \"" + displayName(table) + "\"" +
+                            (column.empty() ? "" : ", column '" + column + "'") + ".");
     }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         raiseError(1222, "Lock request time out period exceeded.");
@@ -446,7 +488,8 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
     raiseError(50000, "Internal error: " + msg);
 }
 
-std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t, const std::vector<std::string>& key) {
+std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t,
+                                           const std::vector<std::string>& key) {
     if (p.insertSource.empty()) {
         return "";
     }
@@ -471,12 +514,14 @@ std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t, c
         std::string ref = quoteIdentifier("k" + std::to_string(i));
         std::string collate = isStringType(c->type.id) ? " COLLATE TSQL" : "";
         select += (select.empty() ? "" : ", ") + std::string("s.") + ref;
-        existing += (existing.empty() ? "" : " AND ") + std::string("t.") + quoteIdentifier(c->name) + " IS s." + ref;
+        existing +=
+            (existing.empty() ? "" : " AND ") + std::string("t.") + quoteIdentifier(c->name) + " IS s." + ref;
         twice += (twice.empty() ? "" : " AND ") + std::string("s2.") + ref + collate + " IS s." + ref;
         q.columns.push_back({c->name, c->type});
     }
-    q.sql = "WITH \"__src\"(" + cols + ") AS (" + p.insertSource + ") SELECT " + select + " FROM \"__src\" AS s WHERE EXISTS (SELECT 1 FROM " +
-            t.sqliteName() + " AS t WHERE " + existing + ") OR (SELECT count(*) FROM \"__src\" AS s2 WHERE " + twice + ") > 1 LIMIT 1";
+    q.sql = "WITH \"__src\"(" + cols + ") AS (" + p.insertSource + ") SELECT " + select +
+            " FROM \"__src\" AS s WHERE EXISTS (SELECT 1 FROM " + t.sqliteName() + " AS t WHERE " + existing +
+            ") OR (SELECT count(*) FROM \"__src\" AS s2 WHERE " + twice + ") > 1 LIMIT 1";
     q.params = p.params;
     try {
         q.stmt = std::make_shared<Statement3>(s_.db(), q.sql);
@@ -574,7 +619,12 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
             }
             int c = compareValues(*a, *b);
             const std::string& op = e.op;
-            bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
+            bool r = op == "="    ? c == 0
+                     : op == "<>" ? c != 0
+                     : op == "<"  ? c < 0
+                     : op == ">"  ? c > 0
+                     : op == "<=" ? c <= 0
+                                  : c >= 0;
             return Value::integer(r ? 1 : 0, TypeId::Bit);
         }
         case ExprKind::IsNull: {
@@ -622,7 +672,8 @@ Value Interpreter::evaluate(const Statement& st, std::size_t slot, const Expr& e
     return evaluateAll(st, slot, {&e}).at(0);
 }
 
-std::vector<Value> Interpreter::evaluateAll(const Statement& st, std::size_t slot, const std::vector<const Expr*>& exprs) {
+std::vector<Value> Interpreter::evaluateAll(const Statement& st, std::size_t slot,
+                                            const std::vector<const Expr*>& exprs) {
     if (exprs.empty()) {
         return {};
     }
@@ -824,7 +875,11 @@ void Interpreter::selectInto(const Statement& st) {
     def.objectId = s_.catalog().newObjectId(def.temporary);
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
         if (q.columns[i].name.empty()) {
-            raiseError(1038, "An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. For other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias to a valid name.", 15);
+            raiseError(1038,
+                       "An object or column name is missing or empty. For SELECT INTO statements, verify "
+                       "each column has a name. For other statements, look for empty alias names. Aliases "
+                       "defined as \"\" or [] are not allowed. Change the alias to a valid name.",
+                       15);
         }
         ColumnDef c;
         c.name = q.columns[i].name;
@@ -898,51 +953,56 @@ void Interpreter::dml(const Statement& st) {
         cp.targetTable = d.targetTable;
         cp.usesIdentity = d.usesIdentity;
         cp.explicitIdentity = d.explicitIdentity;
-        cp.verb = st.kind == StatementKind::Insert ? "INSERT" : st.kind == StatementKind::Update ? "UPDATE" : "DELETE";
+        cp.verb = st.kind == StatementKind::Insert   ? "INSERT"
+                  : st.kind == StatementKind::Update ? "UPDATE"
+                                                     : "DELETE";
         cp.insertSource = d.source;
         cp.insertColumns = d.columns;
     });
     s_.refreshFunctionContext();
     long long changes = 0;
     bool temporaryTarget = !p->targetTable.empty() && p->targetTable[0] == '#';
-    runInStatementTransaction([&] {
-        const TableDef* t = nullptr;
-        std::optional<std::int64_t> before;
-        if (p->usesIdentity || p->explicitIdentity) {
-            t = s_.catalog().findTable(p->targetTable);
-            const ColumnDef* idc = t->identityColumn();
-            before = s_.catalog().identityCurrent(*t);
-            auto& a = s_.activeIdentity[t->objectId];
-            a.increment = idc->increment;
-            a.current = before ? *before : idc->seed - idc->increment;
-            a.used = false;
-        }
-        changes = run(*p);
-        if (t) {
-            auto& a = s_.activeIdentity[t->objectId];
-            std::optional<std::int64_t> last;
-            if (a.used) {
-                last = a.current;
-            }
-            if (p->explicitIdentity && changes > 0) {
+    runInStatementTransaction(
+        [&] {
+            const TableDef* t = nullptr;
+            std::optional<std::int64_t> before;
+            if (p->usesIdentity || p->explicitIdentity) {
+                t = s_.catalog().findTable(p->targetTable);
                 const ColumnDef* idc = t->identityColumn();
-                Statement3 mx(s_.db(), "SELECT max(" + quoteIdentifier(idc->name) + ") FROM " + t->sqliteName());
-                mx.step();
-                std::int64_t m = sqlite3_column_int64(mx.get(), 0);
-                last = m;
-                if (!before || (idc->increment > 0 ? m > *before : m < *before)) {
-                    s_.catalog().setIdentityCurrent(*t, m);
+                before = s_.catalog().identityCurrent(*t);
+                auto& a = s_.activeIdentity[t->objectId];
+                a.increment = idc->increment;
+                a.current = before ? *before : idc->seed - idc->increment;
+                a.used = false;
+            }
+            changes = run(*p);
+            if (t) {
+                auto& a = s_.activeIdentity[t->objectId];
+                std::optional<std::int64_t> last;
+                if (a.used) {
+                    last = a.current;
                 }
-            } else if (last) {
-                s_.catalog().setIdentityCurrent(*t, last);
+                if (p->explicitIdentity && changes > 0) {
+                    const ColumnDef* idc = t->identityColumn();
+                    Statement3 mx(s_.db(),
+                                  "SELECT max(" + quoteIdentifier(idc->name) + ") FROM " + t->sqliteName());
+                    mx.step();
+                    std::int64_t m = sqlite3_column_int64(mx.get(), 0);
+                    last = m;
+                    if (!before || (idc->increment > 0 ? m > *before : m < *before)) {
+                        s_.catalog().setIdentityCurrent(*t, m);
+                    }
+                } else if (last) {
+                    s_.catalog().setIdentityCurrent(*t, last);
+                }
+                if (last && changes > 0) {
+                    s_.frames.back().scopeIdentity = last;
+                    s_.lastIdentity = last;
+                }
+                s_.activeIdentity.erase(t->objectId);
             }
-            if (last && changes > 0) {
-                s_.frames.back().scopeIdentity = last;
-                s_.lastIdentity = last;
-            }
-            s_.activeIdentity.erase(t->objectId);
-        }
-    }, temporaryTarget);
+        },
+        temporaryTarget);
     s_.rowCount = changes;
     if (st.kind == StatementKind::Insert && !p->usesIdentity && !p->explicitIdentity) {
         s_.lastIdentity.reset();  // the statement touched no identity column
@@ -1039,14 +1099,17 @@ void Interpreter::truncate(const Statement& st) {
     std::string name = stripSchema(st.target);
     const TableDef* t = s_.catalog().findTable(name);
     if (!t) {
-        raiseError(4701, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+        raiseError(4701, "Cannot find the object \"" + name +
+                             "\" because it does not exist or you do not have permissions.");
     }
-    runInStatementTransaction([&] {
-        execSql(s_.db(), "DELETE FROM " + t->sqliteName());
-        if (t->identityColumn()) {
-            s_.catalog().setIdentityCurrent(*t, std::nullopt);
-        }
-    }, t->temporary);
+    runInStatementTransaction(
+        [&] {
+            execSql(s_.db(), "DELETE FROM " + t->sqliteName());
+            if (t->identityColumn()) {
+                s_.catalog().setIdentityCurrent(*t, std::nullopt);
+            }
+        },
+        t->temporary);
     s_.rowCount = 0;
 }
 
@@ -1095,7 +1158,9 @@ void Interpreter::createTable(const Statement& st) {
     TableDef def = Catalog::fromCreateStatement(st, name, temp);
     for (const auto& c : def.columns) {
         if (c.identity && !isIntegerType(c.type.id) && !(c.type.id == TypeId::Numeric && c.type.scale == 0)) {
-            raiseError(2749, "Identity column '" + c.name + "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with a scale of 0, and constrained to be nonnullable.");
+            raiseError(2749, "Identity column '" + c.name +
+                                 "' must be of data type int, bigint, smallint, tinyint, or decimal or "
+                                 "numeric with a scale of 0, and constrained to be nonnullable.");
         }
     }
     int identities = 0;
@@ -1103,13 +1168,16 @@ void Interpreter::createTable(const Statement& st) {
         identities += c.identity ? 1 : 0;
     }
     if (identities > 1) {
-        raiseError(2744, "Multiple identity columns specified for table '" + name + "'. Only one identity column per table is allowed.");
+        raiseError(2744, "Multiple identity columns specified for table '" + name +
+                             "'. Only one identity column per table is allowed.");
     }
-    runInStatementTransaction([&] {
-        def.objectId = s_.catalog().newObjectId(temp);
-        createTableStorage(def);
-        s_.catalog().createTable(def);
-    }, temp);
+    runInStatementTransaction(
+        [&] {
+            def.objectId = s_.catalog().newObjectId(temp);
+            createTableStorage(def);
+            s_.catalog().createTable(def);
+        },
+        temp);
     if (temp && s_.frames.size() > 1) {
         s_.frames.back().tempTables.push_back(name);
     }
@@ -1123,13 +1191,18 @@ void Interpreter::dropTable(const Statement& st) {
             if (st.ifExists) {
                 continue;
             }
-            raiseError(3701, "Cannot drop the table '" + name + "', because it does not exist or you do not have permission.", 11);
+            raiseError(3701,
+                       "Cannot drop the table '" + name +
+                           "', because it does not exist or you do not have permission.",
+                       11);
         }
         std::string sqliteName = t->sqliteName();
-        runInStatementTransaction([&] {
-            execSql(s_.db(), "DROP TABLE " + sqliteName);
-            s_.catalog().dropTable(name);
-        }, isTempName(name));
+        runInStatementTransaction(
+            [&] {
+                execSql(s_.db(), "DROP TABLE " + sqliteName);
+                s_.catalog().dropTable(name);
+            },
+            isTempName(name));
         for (auto& f : s_.frames) {
             std::erase_if(f.tempTables, [&](const std::string& n) { return sameName(n, name); });
         }
@@ -1192,7 +1265,8 @@ void Interpreter::alterTable(const Statement& st) {
     std::string name = stripSchema(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     if (!found) {
-        raiseError(4902, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+        raiseError(4902, "Cannot find the object \"" + name +
+                             "\" because it does not exist or you do not have permissions.");
     }
     TableDef oldDef = *found;
     TableDef def = oldDef;
@@ -1204,7 +1278,8 @@ void Interpreter::alterTable(const Statement& st) {
         const ColumnDef& spec = changed.columns.at(0);
         int i = def.columnIndex(spec.name);
         if (i < 0) {
-            raiseError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + spec.name + "' does not exist in table '" + name + "'.");
+            raiseError(4924, "ALTER TABLE ALTER COLUMN failed because column '" + spec.name +
+                                 "' does not exist in table '" + name + "'.");
         }
         auto& col = def.columns[static_cast<std::size_t>(i)];
         col.type = spec.type;
@@ -1218,10 +1293,17 @@ void Interpreter::alterTable(const Statement& st) {
         }
         for (auto& c : added.columns) {
             if (def.columnIndex(c.name) >= 0) {
-                raiseError(2705, "Column names in each table must be unique. Column name '" + c.name + "' in table '" + name + "' is specified more than once.");
+                raiseError(2705, "Column names in each table must be unique. Column name '" + c.name +
+                                     "' in table '" + name + "' is specified more than once.");
             }
             if (!c.nullable && c.defaultText.empty() && !c.identity && !c.isComputed() && hasRows) {
-                raiseError(4901, "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, or the column being added is an identity or timestamp column, or alternatively if none of the previous conditions are satisfied the table must be empty to allow addition of this column. Column '" + c.name + "' cannot be added to non-empty table '" + name + "' because it does not satisfy these conditions.");
+                raiseError(4901,
+                           "ALTER TABLE only allows columns to be added that can contain nulls, or have a "
+                           "DEFAULT definition specified, or the column being added is an identity or "
+                           "timestamp column, or alternatively if none of the previous conditions are "
+                           "satisfied the table must be empty to allow addition of this column. Column '" +
+                               c.name + "' cannot be added to non-empty table '" + name +
+                               "' because it does not satisfy these conditions.");
             }
             def.columns.push_back(c);
         }
@@ -1229,10 +1311,12 @@ void Interpreter::alterTable(const Statement& st) {
             if (spec.kind == "DEFAULT") {
                 int i = def.columnIndex(spec.forColumn);
                 if (i < 0) {
-                    raiseError(1752, "Column '" + spec.forColumn + "' in table '" + name + "' is invalid for creating a default constraint.");
+                    raiseError(1752, "Column '" + spec.forColumn + "' in table '" + name +
+                                         "' is invalid for creating a default constraint.");
                 }
                 def.columns[static_cast<std::size_t>(i)].defaultText = spec.checkText;
-                def.columns[static_cast<std::size_t>(i)].defaultName = spec.name.empty() ? "DF__" + name + "__" + spec.forColumn : spec.name;
+                def.columns[static_cast<std::size_t>(i)].defaultName =
+                    spec.name.empty() ? "DF__" + name + "__" + spec.forColumn : spec.name;
             }
         }
         for (auto& c : added.constraints) {
@@ -1252,13 +1336,15 @@ void Interpreter::alterTable(const Statement& st) {
             } else if (!c.defaultText.empty() && !c.isComputed() && !c.nullable) {
                 // Existing rows get the default only where the new column cannot hold NULL.
                 ColumnDef copy = c;
-                newValues.emplace_back(c.name, tr.assignToColumn(tr.tableExpression(c.defaultText, def), copy, name).text);
+                newValues.emplace_back(
+                    c.name, tr.assignToColumn(tr.tableExpression(c.defaultText, def), copy, name).text);
             }
         }
         for (const auto& col : st.dropColumns) {
             int i = def.columnIndex(col);
             if (i < 0) {
-                raiseError(4924, "ALTER TABLE DROP COLUMN failed because column '" + col + "' does not exist in table '" + name + "'.");
+                raiseError(4924, "ALTER TABLE DROP COLUMN failed because column '" + col +
+                                     "' does not exist in table '" + name + "'.");
             }
             for (const auto& k : def.constraints) {
                 for (const auto& kc : k.columns) {
@@ -1323,13 +1409,14 @@ void Interpreter::createIndex(const Statement& st) {
     std::string name = stripSchema(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     if (!found) {
-        raiseError(1088, "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+        raiseError(1088, "Cannot find the object \"" + name +
+                             "\" because it does not exist or you do not have permissions.");
     }
     TableDef def = *found;
     for (const auto& ix : def.indexes) {
         if (sameName(ix.name, st.indexName)) {
-            raiseError(1913, "The operation failed because an index or statistics with name '" + st.indexName +
-                                 "' already exists on table '" + name + "'.");
+            raiseError(1913, "The operation failed because an index or statistics with name '" +
+                                 st.indexName + "' already exists on table '" + name + "'.");
         }
     }
     std::string cols;
@@ -1349,8 +1436,10 @@ void Interpreter::createIndex(const Statement& st) {
             execSql(s_.db(), sql);
         } catch (const std::runtime_error& e) {
             if (std::string(e.what()).find("UNIQUE") != std::string::npos) {
-                raiseError(1505, "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '" +
-                                     displayName(name) + "' and the index name '" + st.indexName + "'.");
+                raiseError(1505,
+                           "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found "
+                           "for the object name '" +
+                               displayName(name) + "' and the index name '" + st.indexName + "'.");
             }
             throw;
         }
@@ -1363,12 +1452,16 @@ void Interpreter::dropIndex(const Statement& st) {
     std::string name = stripSchema(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     TableDef def = found ? *found : TableDef{};
-    auto it = std::find_if(def.indexes.begin(), def.indexes.end(), [&](const IndexDef& ix) { return sameName(ix.name, st.indexName); });
+    auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
+                           [&](const IndexDef& ix) { return sameName(ix.name, st.indexName); });
     if (!found || it == def.indexes.end()) {
         if (st.ifExists) {
             return;
         }
-        raiseError(3701, "Cannot drop the index '" + name + "." + st.indexName + "', because it does not exist or you do not have permission.", 11);
+        raiseError(3701,
+                   "Cannot drop the index '" + name + "." + st.indexName +
+                       "', because it does not exist or you do not have permission.",
+                   11);
     }
     runInStatementTransaction([&] {
         execSql(s_.db(), "DROP INDEX " + indexSqlName(def, it->name));
@@ -1393,7 +1486,10 @@ void Interpreter::createModule(const Statement& st) {
         raiseError(2714, "There is already an object named '" + name + "' in the database.");
     }
     if (isView && !st.select->orderBy.empty() && !st.select->top) {
-        raiseError(1033, "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, unless TOP, OFFSET or FOR XML is also specified.", 15);
+        raiseError(1033,
+                   "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                   "and common table expressions, unless TOP, OFFSET or FOR XML is also specified.",
+                   15);
     }
     if (isView) {
         // The view must compile now, as SQL Server checks it on creation.
@@ -1402,8 +1498,9 @@ void Interpreter::createModule(const Statement& st) {
         TranslatedQuery q = tr.select(*st.select);
         for (std::size_t i = 0; i < q.columns.size() && st.columns.empty(); ++i) {
             if (q.columns[i].name.empty()) {
-                raiseError(4511, "Create View or Function failed because no column name was specified for column " +
-                                     std::to_string(i + 1) + ".");
+                raiseError(4511,
+                           "Create View or Function failed because no column name was specified for column " +
+                               std::to_string(i + 1) + ".");
             }
         }
     }
@@ -1427,8 +1524,10 @@ void Interpreter::dropModule(const Statement& st) {
             if (st.ifExists) {
                 continue;
             }
-            raiseError(3701, std::string("Cannot drop the ") + (isView ? "view" : "procedure") + " '" + name +
-                                 "', because it does not exist or you do not have permission.", 11);
+            raiseError(3701,
+                       std::string("Cannot drop the ") + (isView ? "view" : "procedure") + " '" + name +
+                           "', because it does not exist or you do not have permission.",
+                       11);
         }
         runInStatementTransaction([&] { s_.catalog().dropModule(name); });
     }
@@ -1507,10 +1606,12 @@ void Interpreter::setOption(const Statement& st) {
             std::string table = stripSchema(st.target);
             const TableDef* t = s_.catalog().findTable(table);
             if (!t) {
-                raiseError(1088, "Cannot find the object \"" + table + "\" because it does not exist or you do not have permissions.");
+                raiseError(1088, "Cannot find the object \"" + table +
+                                     "\" because it does not exist or you do not have permissions.");
             }
             if (!t->identityColumn()) {
-                raiseError(8106, "Table '" + table + "' does not have the identity property. Cannot perform SET operation.");
+                raiseError(8106, "Table '" + table +
+                                     "' does not have the identity property. Cannot perform SET operation.");
             }
             if (value == "ON") {
                 s_.identityInsert.insert(nameKey(t->name));
@@ -1609,10 +1710,11 @@ void Interpreter::popFrame() {
     s_.frames.pop_back();
 }
 
-Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue,
-                                          Frame* finished) {
+Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body,
+                                          Value* returnValue, Frame* finished) {
     if (s_.frames.size() > kMaxNesting) {
-        raiseError(217, "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+        raiseError(217,
+                   "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
     }
     s_.frames.push_back(std::move(frame));
     Flow f = Flow::Normal;
@@ -1634,7 +1736,8 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
     return f;
 }
 
-void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, const std::vector<Value>& argValues) {
+void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,
+                               const std::vector<Value>& argValues) {
     std::shared_ptr<Batch> parsed = s_.parseCached(proc.definition);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
@@ -1659,7 +1762,12 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
                 raiseError(8145, "@" + a.name + " is not a parameter for procedure " + proc.name + ".");
             }
         } else if (named) {
-            raiseError(119, "Must pass parameter number " + std::to_string(i + 1) + " and subsequent parameters as '@name = value'. After the form '@name = value' has been used, all subsequent parameters must be passed in the form '@name = value'.", 15);
+            raiseError(
+                119,
+                "Must pass parameter number " + std::to_string(i + 1) +
+                    " and subsequent parameters as '@name = value'. After the form '@name = value' has been "
+                    "used, all subsequent parameters must be passed in the form '@name = value'.",
+                15);
         }
         if (p >= def.params.size()) {
             raiseError(8144, "Procedure or function " + proc.name + " has too many arguments specified.");
@@ -1684,9 +1792,11 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
         const ProcParam& param = def.params[p];
         TypeInfo type = declarationDefaults(param.type);
         if (!param.defaultExpr) {
-            raiseError(201, "Procedure or function '" + proc.name + "' expects parameter '@" + param.name + "', which was not supplied.");
+            raiseError(201, "Procedure or function '" + proc.name + "' expects parameter '@" + param.name +
+                                "', which was not supplied.");
         }
-        Value v = param.defaultExpr->kind == ExprKind::Literal ? param.defaultExpr->literal : evaluate(def, 100 + p, *param.defaultExpr);
+        Value v = param.defaultExpr->kind == ExprKind::Literal ? param.defaultExpr->literal
+                                                               : evaluate(def, 100 + p, *param.defaultExpr);
         frame.variables[nameKey(param.name)] = Variable{type, assignToVariable(v, type)};
         frame.variables[nameKey(param.name)].value.setType(type);
     }
@@ -1714,8 +1824,11 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call, con
         assignVariable(call.returnVariable, "=", ret);
     }
     if (s_.tranCount != tranCountBefore) {
-        raiseError(266, "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT statements. Previous count = " +
-                            std::to_string(tranCountBefore) + ", current count = " + std::to_string(s_.tranCount) + ".");
+        raiseError(266,
+                   "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
+                   "statements. Previous count = " +
+                       std::to_string(tranCountBefore) + ", current count = " + std::to_string(s_.tranCount) +
+                       ".");
     }
 }
 
@@ -1822,9 +1935,11 @@ void Interpreter::executeSql(const Statement& st) {
             if (!frame.variables.count(nameKey(d.name))) {
                 TypeInfo type = declarationDefaults(d.type);
                 if (!d.defaultExpr) {
-                    raiseError(8178, "The parameterized query '(" + d.name + ")' expects the parameter '@" + d.name + "', which was not supplied.");
+                    raiseError(8178, "The parameterized query '(" + d.name + ")' expects the parameter '@" +
+                                         d.name + "', which was not supplied.");
                 }
-                frame.variables[nameKey(d.name)] = Variable{type, assignToVariable(d.defaultExpr->literal, type)};
+                frame.variables[nameKey(d.name)] =
+                    Variable{type, assignToVariable(d.defaultExpr->literal, type)};
             }
         }
     }
@@ -1860,13 +1975,15 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
             flags += format[j++];
         }
         std::string width;
-        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
+        while (j < format.size() &&
+               (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
             width += format[j++];
         }
         std::string precision;
         if (j < format.size() && format[j] == '.') {
             ++j;
-            while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
+            while (j < format.size() &&
+                   (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '*')) {
                 precision += format[j++];
             }
         }
@@ -1916,11 +2033,13 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
                     }
                 }
             } else {
-                long long n = v.isInteger() ? v.asInteger() : v.isDouble() ? static_cast<long long>(v.asDouble())
-                                                                            : implicitConvert(v, {TypeId::BigInt}).asInteger();
+                long long n = v.isInteger()  ? v.asInteger()
+                              : v.isDouble() ? static_cast<long long>(v.asDouble())
+                                             : implicitConvert(v, {TypeId::BigInt}).asInteger();
                 char buf[64];
                 std::string spec = "%" + flags + "ll" + std::string(1, type == 'i' ? 'd' : type);
-                std::snprintf(buf, sizeof buf, spec.c_str(), type == 'u' ? static_cast<long long>(static_cast<unsigned int>(n)) : n);
+                std::snprintf(buf, sizeof buf, spec.c_str(),
+                              type == 'u' ? static_cast<long long>(static_cast<unsigned int>(n)) : n);
                 piece = buf;
             }
         }
@@ -1929,7 +2048,8 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
             std::size_t len = utf8Length(piece);
             if (len < w) {
                 std::string pad(w - len, flags.find('0') != std::string::npos && type != 's' ? '0' : ' ');
-                piece = flags.find('-') != std::string::npos ? piece + std::string(w - len, ' ') : pad + piece;
+                piece =
+                    flags.find('-') != std::string::npos ? piece + std::string(w - len, ' ') : pad + piece;
             }
         }
         out += piece;
@@ -1946,16 +2066,21 @@ void Interpreter::raisError(const Statement& st) {
     std::vector<Value> values = evaluateAll(st, 0, exprs);
     Message m;
     Value first = values[0];
-    int severity = values[1].isNull() ? 16 : static_cast<int>(implicitConvert(values[1], {TypeId::Int}).asInteger());
-    int state = values[2].isNull() ? 1 : static_cast<int>(implicitConvert(values[2], {TypeId::Int}).asInteger());
+    int severity =
+        values[1].isNull() ? 16 : static_cast<int>(implicitConvert(values[1], {TypeId::Int}).asInteger());
+    int state =
+        values[2].isNull() ? 1 : static_cast<int>(implicitConvert(values[2], {TypeId::Int}).asInteger());
     std::vector<Value> args(values.begin() + 3, values.end());
     if (!first.isNull() && isIntegerType(first.type().id)) {
         m.number = 18054;
-        m.text = "Error " + std::to_string(first.asInteger()) + ", severity " + std::to_string(severity) + ", state " +
-                 std::to_string(state) + " was raised, but no message with that error number was found in sys.messages. If error is larger than 50000, make sure the user-defined message is added using sp_addmessage.";
+        m.text = "Error " + std::to_string(first.asInteger()) + ", severity " + std::to_string(severity) +
+                 ", state " + std::to_string(state) +
+                 " was raised, but no message with that error number was found in sys.messages. If error is "
+                 "larger than 50000, make sure the user-defined message is added using sp_addmessage.";
         if (first.asInteger() < 13000) {
             m.number = 2732;
-            m.text = "Error number " + std::to_string(first.asInteger()) + " is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000.";
+            m.text = "Error number " + std::to_string(first.asInteger()) +
+                     " is invalid. The number must be from 13000 through 2147483647 and it cannot be 50000.";
             severity = 16;
         }
     } else {
@@ -1980,7 +2105,11 @@ void Interpreter::raisError(const Statement& st) {
 void Interpreter::throwStatement(const Statement& st) {
     if (st.args.empty()) {
         if (s_.catchStack.empty()) {
-            raiseError(10704, "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the THROW statement inside a CATCH block, or add error handling mechanism to the outer scope.", 15);
+            raiseError(
+                10704,
+                "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the THROW "
+                "statement inside a CATCH block, or add error handling mechanism to the outer scope.",
+                15);
         }
         throw ThrownError(s_.catchStack.back());
     }
@@ -1992,7 +2121,9 @@ void Interpreter::throwStatement(const Statement& st) {
     Message m;
     m.number = static_cast<int>(implicitConvert(values[0], {TypeId::Int}).asInteger());
     if (m.number < 50000) {
-        raiseError(35100, "Error number " + std::to_string(m.number) + " in the THROW statement is outside the valid range. Specify an error number in the valid range of 50000 to 2147483647.");
+        raiseError(35100, "Error number " + std::to_string(m.number) +
+                              " in the THROW statement is outside the valid range. Specify an error number "
+                              "in the valid range of 50000 to 2147483647.");
     }
     m.text = textValue(values[1]).isNull() ? "" : textValue(values[1]).asText();
     m.state = static_cast<int>(implicitConvert(values[2], {TypeId::Int}).asInteger());
@@ -2180,7 +2311,9 @@ void Interpreter::fetch(const Statement& st) {
     c->position = index + 1;
     const auto& row = c->rows[index];
     if (!st.intoVariables.empty() && st.intoVariables.size() != row.size()) {
-        raiseError(16924, "Cursorfetch: The number of variables declared in the INTO list must match that of selected columns.");
+        raiseError(16924,
+                   "Cursorfetch: The number of variables declared in the INTO list must match that of "
+                   "selected columns.");
     }
     if (st.intoVariables.empty()) {
         ResultSet rs;

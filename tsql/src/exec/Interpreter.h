@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ast/Ast.h"
@@ -14,7 +14,7 @@
 namespace tsql {
 
 class Interpreter {
-public:
+  public:
     enum class Flow { Normal, Break, Continue, Return };
 
     explicit Interpreter(SessionImpl& session) : s_(session) {}
@@ -24,7 +24,7 @@ public:
     // Statements of a procedure or dynamic SQL in the current frame.
     Flow runBlock(const std::vector<StatementPtr>& statements);
 
-private:
+  private:
     Flow executeGuarded(const Statement& st);
     Flow execute(const Statement& st);
     void handleError(Message m, const Statement& st, bool terminating);
@@ -40,7 +40,8 @@ private:
     Value evaluate(const Statement& st, std::size_t slot, const Expr& e);
     // Simple expressions over variables and constants, without a round trip through SQLite.
     std::optional<Value> evaluateDirect(const Expr& e, int depth = 0);
-    std::vector<Value> evaluateAll(const Statement& st, std::size_t slot, const std::vector<const Expr*>& exprs);
+    std::vector<Value> evaluateAll(const Statement& st, std::size_t slot,
+                                   const std::vector<const Expr*>& exprs);
     bool condition(const Statement& st, const Expr& e);
 
     // Statements.

@@ -7,7 +7,9 @@ Session::Session(const std::string& path, SessionOptions options)
 
 Session::~Session() = default;
 
-BatchResult Session::execute(std::string_view batch) { return impl_->execute(batch); }
+BatchResult Session::execute(std::string_view batch) {
+    return impl_->execute(batch);
+}
 
 BatchResult Session::executeOrThrow(std::string_view batch) {
     BatchResult r = impl_->execute(batch);
@@ -21,11 +23,17 @@ void Session::setClock(std::shared_ptr<const Clock> clock) {
     impl_->setClock(clock ? std::move(clock) : std::make_shared<SystemClock>());
 }
 
-void Session::setLoginName(std::string name) { impl_->setLoginName(std::move(name)); }
+void Session::setLoginName(std::string name) {
+    impl_->setLoginName(std::move(name));
+}
 
-const std::vector<std::string>& Session::lastTranslation() const { return impl_->lastTranslation(); }
+const std::vector<std::string>& Session::lastTranslation() const {
+    return impl_->lastTranslation();
+}
 
-std::chrono::system_clock::time_point SystemClock::now() const { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point SystemClock::now() const {
+    return std::chrono::system_clock::now();
+}
 
 std::vector<const ResultSet*> BatchResult::resultSets() const {
     std::vector<const ResultSet*> r;

@@ -65,7 +65,11 @@ void SessionImpl::openDatabase(const std::string& path) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqlError(makeError(4060, "Cannot open database \"" + path + "\" requested by the login. The login failed. (" + msg + ")", 11).message());
+        throw SqlError(makeError(4060,
+                                 "Cannot open database \"" + path +
+                                     "\" requested by the login. The login failed. (" + msg + ")",
+                                 11)
+                           .message());
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
@@ -166,12 +170,14 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
     systemViewsFilled[fillKey] = catalog_.version();  // also guards a view over this view
     const SystemView* view = nullptr;
     std::size_t dot = key.find('.');
-    view = dot == std::string::npos ? findSystemView("", key) : findSystemView(key.substr(0, dot), key.substr(dot + 1));
+    view = dot == std::string::npos ? findSystemView("", key)
+                                    : findSystemView(key.substr(0, dot), key.substr(dot + 1));
     std::string table = systemViewTable(*view, tempdb);
     std::string columns;
     std::string marks;
     for (const auto& c : view->columns) {
-        columns += (columns.empty() ? "" : ", ") + quoteIdentifier(c.name) + " " + Translator::affinity(c.type);
+        columns +=
+            (columns.empty() ? "" : ", ") + quoteIdentifier(c.name) + " " + Translator::affinity(c.type);
         marks += marks.empty() ? "?" : ", ?";
     }
     execSql(db_, "CREATE TABLE IF NOT EXISTS " + table + " (" + columns + "); DELETE FROM " + table);
@@ -190,7 +196,8 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
                 TranslatedQuery q = tr.select(*def.select);
                 auto& cols = viewColumns[m->objectId];
                 for (std::size_t i = 0; i < q.columns.size(); ++i) {
-                    cols.push_back({i < def.columns.size() ? def.columns[i] : q.columns[i].name, q.columns[i].type});
+                    cols.push_back(
+                        {i < def.columns.size() ? def.columns[i] : q.columns[i].name, q.columns[i].type});
                 }
             } catch (const std::exception&) {
                 // A view that no longer binds shows no columns.

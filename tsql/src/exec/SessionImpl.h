@@ -29,7 +29,8 @@ struct Variable {
 struct ParamRef {
     enum class Kind { Variable, Session };
     Kind kind = Kind::Variable;
-    std::string name;  // variable name folded, or a session item (@@ROWCOUNT, SCOPE_IDENTITY, ERROR_MESSAGE...)
+    std::string
+        name;  // variable name folded, or a session item (@@ROWCOUNT, SCOPE_IDENTITY, ERROR_MESSAGE...)
     bool operator==(const ParamRef&) const = default;
 };
 
@@ -44,10 +45,10 @@ struct CompiledPlan {
     std::vector<std::string> assignTargets;  // SELECT @v = ...: variable per column
     std::vector<std::string> assignOps;
     bool liveAssignments = false;
-    std::string targetTable;                 // DML target (for error texts and identity)
+    std::string targetTable;  // DML target (for error texts and identity)
     bool usesIdentity = false;
     bool explicitIdentity = false;
-    std::string verb;                        // INSERT, UPDATE, DELETE
+    std::string verb;  // INSERT, UPDATE, DELETE
     std::string insertSource;
     std::vector<std::string> insertColumns;
     std::vector<std::shared_ptr<CompiledPlan>> extra;  // helper plans (EXEC arguments, ...)
@@ -65,7 +66,7 @@ struct CursorState {
 struct Frame {
     std::map<std::string, Variable> variables;  // key: folded name without '@'
     std::string procedure;
-    std::vector<std::string> tempTables;        // created in this frame, dropped when it ends
+    std::vector<std::string> tempTables;         // created in this frame, dropped when it ends
     std::map<std::string, CursorState> cursors;  // LOCAL cursors
     std::optional<std::int64_t> scopeIdentity;
     Value returnValue = Value::integer(0);
@@ -82,7 +83,7 @@ struct CaughtError {
 };
 
 class SessionImpl {
-public:
+  public:
     SessionImpl(const std::string& path, SessionOptions options);
     ~SessionImpl();
 
@@ -112,7 +113,7 @@ public:
     Flow executeGuarded(const Statement& s);
     void handleError(Message m, const Statement& s);
 
-private:
+  private:
     friend class Interpreter;
     void openDatabase(const std::string& path);
     void emit(BatchResult::Item item);
@@ -127,7 +128,7 @@ private:
     std::chrono::seconds utcOffset_{0};
     std::uint64_t utcOffsetBatch_ = ~std::uint64_t{0};
 
-public:
+  public:
     // Session state read by statements.
     BatchResult* out = nullptr;
     std::vector<Frame> frames;

@@ -17,7 +17,9 @@ namespace tsql {
 
 namespace {
 
-SessionImpl* sessionOf(sqlite3_context* ctx) { return static_cast<SessionImpl*>(sqlite3_user_data(ctx)); }
+SessionImpl* sessionOf(sqlite3_context* ctx) {
+    return static_cast<SessionImpl*>(sqlite3_user_data(ctx));
+}
 
 template <typename F>
 void guarded(sqlite3_context* ctx, F&& body) {
@@ -38,7 +40,8 @@ void guarded(sqlite3_context* ctx, F&& body) {
 
 std::string textArg(sqlite3_value* v) {
     const unsigned char* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))) : "";
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : "";
 }
 
 // A constant type-code argument, decoded once per statement.
@@ -76,7 +79,8 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             std::size_t pos = 0;
             while (pos < codes.size()) {
                 std::size_t end = codes.find(';', pos);
-                owned->types.push_back(decodeType(codes.substr(pos, end == std::string::npos ? std::string::npos : end - pos)));
+                owned->types.push_back(
+                    decodeType(codes.substr(pos, end == std::string::npos ? std::string::npos : end - pos)));
                 if (end == std::string::npos) {
                     break;
                 }
@@ -87,7 +91,9 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         std::vector<Value> args;
         args.reserve(static_cast<std::size_t>(argc - 1));
         for (int i = 1; i < argc; ++i) {
-            const TypeInfo& t = static_cast<std::size_t>(i - 1) < spec->types.size() ? spec->types[static_cast<std::size_t>(i - 1)] : TypeInfo{};
+            const TypeInfo& t = static_cast<std::size_t>(i - 1) < spec->types.size()
+                                    ? spec->types[static_cast<std::size_t>(i - 1)]
+                                    : TypeInfo{};
             args.push_back(valueFromSqlite(argv[i], t));
         }
         Value r = spec->fn->eval(args, sessionOf(ctx)->functionContext());
@@ -127,7 +133,8 @@ void assignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         const TypeInfo& src = typeArg(ctx, argv, 1);
         const TypeInfo& dst = typeArg(ctx, argv, 2);
-        resultValue(ctx, assignToColumn(valueFromSqlite(argv[0], src), dst, textArg(argv[3]), textArg(argv[4])));
+        resultValue(ctx,
+                    assignToColumn(valueFromSqlite(argv[0], src), dst, textArg(argv[3]), textArg(argv[4])));
     });
 }
 
@@ -154,7 +161,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (argc > 2) {
             std::u32string e = utf8ToUtf32(textArg(argv[2]));
             if (e.size() != 1) {
-                raiseError(506, "The invalid escape character \"" + textArg(argv[2]) + "\" was specified in a LIKE predicate.");
+                raiseError(506, "The invalid escape character \"" + textArg(argv[2]) +
+                                    "\" was specified in a LIKE predicate.");
             }
             escape = e[0];
         }
@@ -163,7 +171,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void nextIdentity(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] { sqlite3_result_int64(ctx, sessionOf(ctx)->nextIdentity(sqlite3_value_int64(argv[0]))); });
+    guarded(ctx,
+            [&] { sqlite3_result_int64(ctx, sessionOf(ctx)->nextIdentity(sqlite3_value_int64(argv[0]))); });
 }
 
 void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -316,7 +325,9 @@ void errorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         int number = sqlite3_value_int(argv[0]);
         if (number == 512) {
-            raiseError(512, "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an expression.");
+            raiseError(512,
+                       "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+                       "=, !=, <, <= , >, >= or when the subquery is used as an expression.");
         }
         raiseError(number, "Error " + std::to_string(number) + ".");
     });

@@ -14,7 +14,9 @@ Statement3::Statement3(sqlite3* db, std::string_view sql) {
     }
 }
 
-Statement3::~Statement3() { sqlite3_finalize(stmt_); }
+Statement3::~Statement3() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement3& Statement3::operator=(Statement3&& o) noexcept {
     if (this != &o) {
@@ -47,9 +49,13 @@ void Statement3::bindText(int i, std::string_view v) {
     sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
-void Statement3::bindInt(int i, long long v) { sqlite3_bind_int64(stmt_, i, v); }
+void Statement3::bindInt(int i, long long v) {
+    sqlite3_bind_int64(stmt_, i, v);
+}
 
-void Statement3::bindNull(int i) { sqlite3_bind_null(stmt_, i); }
+void Statement3::bindNull(int i) {
+    sqlite3_bind_null(stmt_, i);
+}
 
 void execSql(sqlite3* db, const std::string& sql) {
     char* err = nullptr;

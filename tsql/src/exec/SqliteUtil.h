@@ -9,7 +9,7 @@
 namespace tsql {
 
 class Statement3 {
-public:
+  public:
     Statement3() = default;
     Statement3(sqlite3* db, std::string_view sql);
     explicit Statement3(sqlite3_stmt* prepared) : stmt_(prepared) {}
@@ -26,7 +26,7 @@ public:
     void bindInt(int i, long long v);
     void bindNull(int i);
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 

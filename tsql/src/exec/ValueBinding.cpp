@@ -135,9 +135,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     } else if (v.isDouble()) {
         sqlite3_bind_double(stmt, index, v.asDouble());
     } else if (v.isText()) {
-        sqlite3_bind_text(stmt, index, v.asText().data(), static_cast<int>(v.asText().size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, index, v.asText().data(), static_cast<int>(v.asText().size()),
+                          SQLITE_TRANSIENT);
     } else {
-        sqlite3_bind_blob(stmt, index, v.asBlob().data(), static_cast<int>(v.asBlob().size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt, index, v.asBlob().data(), static_cast<int>(v.asBlob().size()),
+                          SQLITE_TRANSIENT);
     }
 }
 

@@ -18,7 +18,9 @@ bool isNameChar(char c) {
     return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '@';
 }
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 constexpr std::size_t kMaxLiteral = 1 << 26;  // 64 MB of literal text
 
@@ -59,7 +61,8 @@ std::vector<Token> Lexer::tokenize() {
                 advance();
             }
             t = Token::make(TokenKind::Binary, hex, line);
-        } else if (isDigit(c) || (c == '.' && isDigit(peek(1))) || (c == '$' && (isDigit(peek(1)) || peek(1) == '.'))) {
+        } else if (isDigit(c) || (c == '.' && isDigit(peek(1))) ||
+                   (c == '$' && (isDigit(peek(1)) || peek(1) == '.'))) {
             t = readNumber();
         } else if (c == '@') {
             t = readVariable();
@@ -121,9 +124,11 @@ void Lexer::skipBlanksAndComments() {
 
 void Lexer::checkNameLength(const Token& t) const {
     if (utf8Length(t.text) > 128) {
-        SqlError e = makeError(103, "The identifier that starts with '" + utf32ToUtf8(utf8ToUtf32(t.text).substr(0, 128)) +
-                                        "' is too long. Maximum length is 128.",
-                               15);
+        SqlError e =
+            makeError(103,
+                      "The identifier that starts with '" + utf32ToUtf8(utf8ToUtf32(t.text).substr(0, 128)) +
+                          "' is too long. Maximum length is 128.",
+                      15);
         Message m = e.message();
         m.line = t.line;
         throw SqlError(m);
@@ -146,9 +151,9 @@ Token Lexer::readQuotedName(char close) {
     advance();
     for (;;) {
         if (pos_ >= text_.size()) {
-            SqlError e = makeError(105, "Unclosed quotation mark after the character string '" +
-                                            t.text.substr(0, 100) + "'.",
-                                   15);
+            SqlError e = makeError(
+                105, "Unclosed quotation mark after the character string '" + t.text.substr(0, 100) + "'.",
+                15);
             Message m = e.message();
             m.line = line;
             throw SqlError(m);
@@ -174,9 +179,9 @@ Token Lexer::readString(bool national) {
     advance();  // opening quote
     for (;;) {
         if (pos_ >= text_.size() || t.text.size() > kMaxLiteral) {
-            SqlError e = makeError(105, "Unclosed quotation mark after the character string '" +
-                                            t.text.substr(0, 100) + "'.",
-                                   15);
+            SqlError e = makeError(
+                105, "Unclosed quotation mark after the character string '" + t.text.substr(0, 100) + "'.",
+                15);
             Message m = e.message();
             m.line = line_;
             throw SqlError(m);
@@ -247,8 +252,8 @@ Token Lexer::readVariable() {
 }
 
 Token Lexer::readSymbol() {
-    static const char* const kTwoChar[] = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=",
-                                           "%=", "&=", "|=", "^=", "::"};
+    static const char* const kTwoChar[] = {
+        "<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "::"};
     Token t = Token::make(TokenKind::Symbol, "", line_);
     for (const char* s : kTwoChar) {
         if (peek() == s[0] && peek(1) == s[1]) {

@@ -9,13 +9,13 @@
 namespace tsql {
 
 class Lexer {
-public:
+  public:
     explicit Lexer(std::string_view text) : text_(text) {}
 
     // The whole batch; throws SqlError (105 unclosed quote, 113 unclosed comment, 102 bad character).
     std::vector<Token> tokenize();
 
-private:
+  private:
     char peek(std::size_t ahead = 0) const;
     void advance();
     void skipBlanksAndComments();

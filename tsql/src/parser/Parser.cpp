@@ -26,20 +26,20 @@ std::string upper(std::string_view s) {
 
 const std::set<std::string>& reservedWords() {
     static const std::set<std::string> words = {
-        "ADD",      "ALTER",    "AND",       "AS",        "ASC",       "BEGIN",    "BETWEEN",
-        "BREAK",    "BY",       "CASE",      "CLOSE",     "COMMIT",    "CONTINUE", "CREATE",
-        "CROSS",    "DEALLOCATE", "DECLARE", "DEFAULT",   "DELETE",    "DESC",     "DISTINCT",
-        "DROP",     "ELSE",     "END",       "EXCEPT",    "EXEC",      "EXECUTE",  "EXISTS",
-        "FETCH",    "FOR",      "FROM",      "FULL",      "GO",        "GOTO",     "GROUP",
-        "HAVING",   "IF",       "IN",        "INNER",     "INSERT",    "INTERSECT", "INTO",
-        "IS",       "JOIN",     "LEFT",      "LIKE",      "NOT",       "NULL",     "ON",
-        "OPEN",     "OPTION",   "OR",        "ORDER",     "OUTER",     "PRINT",    "RAISERROR",
-        "RETURN",   "RIGHT",    "ROLLBACK",  "SAVE",      "SELECT",    "SET",      "THEN",
-        "TRUNCATE", "UNION",    "UPDATE",    "USE",       "VALUES",    "WHEN",     "WHERE",
-        "WHILE",    "WITH",     "THROW",     "TOP",       "APPLY",     "PIVOT",    "OUTPUT",
-        "REVOKE",   "GRANT",    "DENY",      "WAITFOR",   "CHECKPOINT", "PROCEDURE", "PROC",
-        "TABLE",    "VIEW",     "INDEX",     "PRIMARY",   "KEY",       "UNIQUE",   "CHECK",
-        "CONSTRAINT", "FOREIGN", "REFERENCES", "COLLATE", "TRAN", "TRANSACTION", "CURSOR"};
+        "ADD",        "ALTER",      "AND",        "AS",      "ASC",        "BEGIN",       "BETWEEN",
+        "BREAK",      "BY",         "CASE",       "CLOSE",   "COMMIT",     "CONTINUE",    "CREATE",
+        "CROSS",      "DEALLOCATE", "DECLARE",    "DEFAULT", "DELETE",     "DESC",        "DISTINCT",
+        "DROP",       "ELSE",       "END",        "EXCEPT",  "EXEC",       "EXECUTE",     "EXISTS",
+        "FETCH",      "FOR",        "FROM",       "FULL",    "GO",         "GOTO",        "GROUP",
+        "HAVING",     "IF",         "IN",         "INNER",   "INSERT",     "INTERSECT",   "INTO",
+        "IS",         "JOIN",       "LEFT",       "LIKE",    "NOT",        "NULL",        "ON",
+        "OPEN",       "OPTION",     "OR",         "ORDER",   "OUTER",      "PRINT",       "RAISERROR",
+        "RETURN",     "RIGHT",      "ROLLBACK",   "SAVE",    "SELECT",     "SET",         "THEN",
+        "TRUNCATE",   "UNION",      "UPDATE",     "USE",     "VALUES",     "WHEN",        "WHERE",
+        "WHILE",      "WITH",       "THROW",      "TOP",     "APPLY",      "PIVOT",       "OUTPUT",
+        "REVOKE",     "GRANT",      "DENY",       "WAITFOR", "CHECKPOINT", "PROCEDURE",   "PROC",
+        "TABLE",      "VIEW",       "INDEX",      "PRIMARY", "KEY",        "UNIQUE",      "CHECK",
+        "CONSTRAINT", "FOREIGN",    "REFERENCES", "COLLATE", "TRAN",       "TRANSACTION", "CURSOR"};
     return words;
 }
 
@@ -61,9 +61,13 @@ bool startsExpression(const Token& t) {
 
 }  // namespace
 
-Parser::Parser(std::string_view text) : text_(text) { tokens_ = Lexer(text).tokenize(); }
+Parser::Parser(std::string_view text) : text_(text) {
+    tokens_ = Lexer(text).tokenize();
+}
 
-Batch parseBatch(std::string_view text) { return Parser(text).parseBatch(); }
+Batch parseBatch(std::string_view text) {
+    return Parser(text).parseBatch();
+}
 
 // ---------------------------------------------------------------- tokens
 
@@ -226,7 +230,7 @@ StatementPtr Parser::parseStatement() {
     int line = peek().line;
     StatementPtr s;
     const Token& t = peek();
-    if (isSymbol("(") ) {
+    if (isSymbol("(")) {
         s = parseSelectStatement();
     } else if (t.kind != TokenKind::Identifier) {
         syntaxError();
@@ -1238,7 +1242,7 @@ StatementPtr Parser::parseExec() {
         next();
         s->procExpr = parseExpr();
         expectSymbol(")");
-        if (isKeyword("AS") ) {
+        if (isKeyword("AS")) {
             syntaxError();
         }
         return s;
@@ -1259,7 +1263,7 @@ StatementPtr Parser::parseExec() {
     const Token& t = peek();
     bool hasArgs = startsExpression(t) || isKeyword("NULL") || isKeyword("DEFAULT") ||
                    (t.kind == TokenKind::Identifier && !isReserved(t));
-    if (t.kind == TokenKind::Symbol && t.text == "(" ) {
+    if (t.kind == TokenKind::Symbol && t.text == "(") {
         hasArgs = true;
     }
     if (!hasArgs) {
@@ -1567,7 +1571,8 @@ void Parser::parseSelectItem(SelectStmt& s) {
     item.expr = parseExpr();
     if (acceptKeyword("AS")) {
         const Token& a = peek();
-        if (a.kind == TokenKind::String || a.kind == TokenKind::QuotedName || a.kind == TokenKind::Identifier) {
+        if (a.kind == TokenKind::String || a.kind == TokenKind::QuotedName ||
+            a.kind == TokenKind::Identifier) {
             item.alias = next().text;
         } else {
             syntaxError();
@@ -1671,8 +1676,8 @@ TableRefPtr Parser::parseTablePrimary() {
                     ++depth;
                     ++i;
                 }
-                if (i >= tokens_.size() || !(tokens_[i].kind == TokenKind::Identifier &&
-                                             upper(tokens_[i].text) == "SELECT")) {
+                if (i >= tokens_.size() ||
+                    !(tokens_[i].kind == TokenKind::Identifier && upper(tokens_[i].text) == "SELECT")) {
                     TableRefPtr inner = parseTableSource();
                     expectSymbol(")");
                     return inner;
@@ -1774,7 +1779,7 @@ TypeInfo Parser::parseType() {
         syntaxError();
     }
     std::vector<std::string> parts = {next().text};
-    if (parts[0].find('.') == std::string::npos && isSymbol(".") ) {
+    if (parts[0].find('.') == std::string::npos && isSymbol(".")) {
         next();  // dbo.typename
         parts[0] = parseName();
     }
@@ -1794,7 +1799,8 @@ TypeInfo Parser::parseType() {
     } else {
         std::optional<TypeId> id = findTypeId(name);
         if (!id) {
-            SqlError e = makeError(2715, "Column, parameter, or variable #1: Cannot find data type " + name + ".");
+            SqlError e =
+                makeError(2715, "Column, parameter, or variable #1: Cannot find data type " + name + ".");
             Message m = e.message();
             m.line = t.line;
             throw SqlError(m);
@@ -2074,7 +2080,11 @@ ExprPtr Parser::parseNumber(const Token& t) {
             significant += leading ? 0 : 1;
         }
         if (significant > 38) {
-            SqlError err = makeError(1007, "The number '" + digits + "' is out of the range for numeric representation (maximum precision 38).", 15);
+            SqlError err =
+                makeError(1007,
+                          "The number '" + digits +
+                              "' is out of the range for numeric representation (maximum precision 38).",
+                          15);
             Message m = err.message();
             m.line = t.line;
             throw SqlError(m);
@@ -2176,7 +2186,8 @@ ExprPtr Parser::parseNameExpression() {
         if (kw == "CASE") {
             return parseCase();
         }
-        if ((kw == "CAST" || kw == "CONVERT" || kw == "TRY_CAST" || kw == "TRY_CONVERT") && isSymbol("(", 1)) {
+        if ((kw == "CAST" || kw == "CONVERT" || kw == "TRY_CAST" || kw == "TRY_CONVERT") &&
+            isSymbol("(", 1)) {
             next();
             return parseCast(kw, line);
         }
@@ -2200,9 +2211,10 @@ ExprPtr Parser::parseNameExpression() {
         }
     }
     std::vector<std::string> parts = parseQualifiedName();
-    if (isSymbol("(") ) {
+    if (isSymbol("(")) {
         std::string name = parts.back();
-        if (parts.size() > 1 && upper(parts[parts.size() - 2]) != "DBO" && upper(parts[parts.size() - 2]) != "SYS") {
+        if (parts.size() > 1 && upper(parts[parts.size() - 2]) != "DBO" &&
+            upper(parts[parts.size() - 2]) != "SYS") {
             syntaxError();
         }
         return parseFunctionCall(upper(name), line);

@@ -10,7 +10,7 @@
 namespace tsql {
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text);
 
     // batch := { statement [';'] }
@@ -20,7 +20,7 @@ public:
     // type := name [ '(' n | MAX [',' s] ')' ]  (a whole text such as "numeric(19,6)")
     TypeInfo parseStandaloneType();
 
-private:
+  private:
     // Token access.
     const Token& peek(std::size_t ahead = 0) const;
     const Token& next();
