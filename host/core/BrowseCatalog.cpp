@@ -77,13 +77,6 @@ std::string orderList(const std::string& lines) {
     return list;
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // Definition lines "SysName<1>UserName<1>..." separated by carriage returns.
 void addOverviewCaptions(const std::string& definition, std::map<std::string, std::string>& captions) {
     std::string line;
@@ -98,7 +91,7 @@ void addOverviewCaptions(const std::string& definition, std::map<std::string, st
             line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
         std::string name = trimmed(line.substr(0, first));
         if (!name.empty() && !trimmed(caption).empty()) {
-            captions[lowerCase(name)] = caption;
+            captions[BrowseCatalog::captionKey(name)] = caption;
         }
     }
 }
@@ -196,6 +189,13 @@ std::vector<NavigatorEntry> BrowseCatalog::navigator(tsql::Session& session) {
     return entries;
 }
 
+std::string BrowseCatalog::captionKey(std::string columnName) {
+    for (char& c : columnName) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return columnName;
+}
+
 std::map<std::string, std::string> BrowseCatalog::captions(tsql::Session& session,
                                                            const BrowseDefinition& browse) {
     std::map<std::string, std::string> captions;
@@ -209,7 +209,7 @@ std::map<std::string, std::string> BrowseCatalog::captions(tsql::Session& sessio
                                      SqlText::literal(browse.viewName));
     for (const auto& row : attributes.rows) {
         if (!trimmed(textOf(row[1])).empty()) {
-            captions[lowerCase(textOf(row[0]))] = textOf(row[1]);
+            captions[BrowseCatalog::captionKey(textOf(row[0]))] = textOf(row[1]);
         }
     }
     return captions;

@@ -1,8 +1,6 @@
 #pragma once
 // Creation of the host database: the host schema scripts, then optionally the demo factory.
 
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "core/EmbeddedScripts.h"

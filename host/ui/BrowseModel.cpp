@@ -2,8 +2,7 @@
 
 #include <strings.h>
 
-#include <cctype>
-
+#include "core/BrowseCatalog.h"
 #include "core/ValueConversion.h"
 
 namespace host {
@@ -62,11 +61,7 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     std::string name = rows_.columns[static_cast<size_t>(section) + 1].name;
-    std::string key = name;
-    for (char& c : key) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    auto caption = captions_.find(key);
+    auto caption = captions_.find(BrowseCatalog::captionKey(name));
     return QString::fromStdString(caption == captions_.end() ? name : caption->second);
 }
 
