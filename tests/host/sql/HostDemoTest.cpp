@@ -91,4 +91,59 @@ TEST_F(HostDemoTest, ReopenedDatabaseKnowsEveryHostObject) {
     EXPECT_EQ(tsql::renderValue(sets[1]->rows[0][2]), "1");
 }
 
+TEST_F(HostDemoTest, DemoRowsReferToEachOther) {
+    // Each query counts rows whose references do not fit together; the demo has none.
+    const struct {
+        const char* what;
+        const char* query;
+    } checks[] = {
+        {"order without product or job",
+         "SELECT COUNT(*) FROM TabPrikaz P LEFT JOIN TabKmenZbozi KZ ON KZ.ID=P.IDTabKmen "
+         "LEFT JOIN TabZakazka Z ON Z.ID=P.IDZakazka WHERE KZ.ID IS NULL OR Z.ID IS NULL"},
+        {"released order whose dispatch order is of another job or product",
+         "SELECT COUNT(*) FROM TabPrikaz P INNER JOIN TabZakazka Z ON Z.ID=P.IDZakazka "
+         "LEFT JOIN TabPohybyZbozi PZ ON PZ.ID=P.IDRezervace LEFT JOIN TabDokladyZbozi DZ ON "
+         "DZ.ID=PZ.IDDoklad "
+         "WHERE P.StavPrikazu=30 AND (DZ.DruhPohybuZbo IS NULL OR DZ.DruhPohybuZbo<>9 "
+         "OR DZ.CisloZakazky<>Z.CisloZakazky OR PZ.IDKmenZbozi<>P.IDTabKmen)"},
+        {"operation without order, part or workplace",
+         "SELECT COUNT(*) FROM TabPrPostup PrP LEFT JOIN TabPrikaz P ON P.ID=PrP.IDPrikaz "
+         "LEFT JOIN TabKmenZbozi KZ ON KZ.ID=PrP.dilec LEFT JOIN TabCPraco CP ON CP.ID=PrP.pracoviste "
+         "WHERE P.ID IS NULL OR KZ.ID IS NULL OR CP.ID IS NULL"},
+        {"cooperation operation without cooperation",
+         "SELECT COUNT(*) FROM TabPrPostup PrP LEFT JOIN TabCKoop CK ON CK.ID=PrP.IDKooperace "
+         "WHERE PrP.typ=2 AND CK.ID IS NULL"},
+        {"material line whose item or parent part is missing",
+         "SELECT COUNT(*) FROM TabPrKVazby KV LEFT JOIN TabKmenZbozi N ON N.ID=KV.nizsi "
+         "LEFT JOIN TabPrPostup PrP ON PrP.IDPrikaz=KV.IDPrikaz AND PrP.dilec=KV.vyssi "
+         "WHERE N.ID IS NULL OR PrP.ID IS NULL"},
+        {"issue line of another order, item or job than its material line",
+         "SELECT COUNT(*) FROM TabPohybyZbozi PZ INNER JOIN TabDokladyZbozi DZ ON DZ.ID=PZ.IDDoklad "
+         "INNER JOIN TabPrKVazby KV ON KV.ID=PZ.IDPrKV INNER JOIN TabPrikaz P ON P.ID=KV.IDPrikaz "
+         "INNER JOIN TabZakazka Z ON Z.ID=P.IDZakazka "
+         "WHERE DZ.IDPrikaz<>KV.IDPrikaz OR PZ.IDKmenZbozi<>KV.nizsi OR DZ.CisloZakazky<>Z.CisloZakazky"},
+        {"realised material not matching its issue lines",
+         "SELECT COUNT(*) FROM TabPrKVazby KV WHERE KV.Mnoz_skut_realizovane<>ISNULL((SELECT "
+         "SUM(PZ.Mnozstvi) "
+         "FROM TabPohybyZbozi PZ INNER JOIN TabDokladyZbozi DZ ON DZ.ID=PZ.IDDoklad AND DZ.Realizovano=1 "
+         "WHERE PZ.IDPrKV=KV.ID), 0)"},
+        {"wage record of a missing employee or operation",
+         "SELECT COUNT(*) FROM TabPrikazMzdyAZmetky MZ LEFT JOIN TabCisZam CZ ON CZ.ID=MZ.Zamestnanec "
+         "LEFT JOIN TabPrPostup PrP ON PrP.IDPrikaz=MZ.IDPrikaz AND PrP.Doklad=MZ.DokladPrPostup "
+         "AND PrP.Alt=MZ.AltPrPostup WHERE CZ.ID IS NULL OR PrP.ID IS NULL"},
+        {"extension row without its host row",
+         "SELECT (SELECT COUNT(*) FROM TabCisZam_EXT E WHERE NOT EXISTS(SELECT * FROM TabCisZam X WHERE "
+         "X.ID=E.ID))"
+         " + (SELECT COUNT(*) FROM TabCPraco_EXT E WHERE NOT EXISTS(SELECT * FROM TabCPraco X WHERE "
+         "X.ID=E.ID))"
+         " + (SELECT COUNT(*) FROM TabSkupinyZbozi_EXT E WHERE NOT EXISTS(SELECT * FROM TabSkupinyZbozi X "
+         "WHERE X.ID=E.ID)) + (SELECT COUNT(*) FROM TabDruhDokZbo_EXT E WHERE NOT EXISTS(SELECT * FROM "
+         "TabDruhDokZbo X WHERE X.Id=E.ID))"},
+        {"drawing link to a missing document or stock card",
+         "SELECT COUNT(*) FROM TabDokumVazba V LEFT JOIN TabDokumenty D ON D.ID=V.IdDok "
+         "LEFT JOIN TabKmenZbozi KZ ON KZ.ID=V.IdTab WHERE D.ID IS NULL OR KZ.ID IS NULL OR V.IdentVazby<>8"},
+    };
+    for (const auto& check : checks) EXPECT_EQ(number(check.query), 0) << check.what;
+}
+
 }  // namespace
