@@ -34,6 +34,8 @@ class BrowseCatalog {
     // captions and the captions of the extension attributes.
     static std::map<std::string, std::string> captions(tsql::Session& session,
                                                        const BrowseDefinition& browse);
+    // The key of a column name in captions().
+    static std::string captionKey(std::string columnName);
 };
 
 }  // namespace host
