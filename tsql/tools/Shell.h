@@ -16,8 +16,8 @@ class Shell {
     // Splits the script at GO lines and runs every batch, also after a failed one.
     void runScript(const std::string& script);
 
-    // Reads lines and runs the collected batch at each GO line and at the end; prompts as
-    // sqlcmd does when asked to; "exit" or "quit" ends the input.
+    // Reads lines typed at a terminal and runs the collected batch at each GO line and at the
+    // end; prompts as sqlcmd does when asked to; "exit" or "quit" ends the input.
     void runInteractive(std::istream& in, bool prompt);
 
     // True when some batch raised an error of severity 11 or more.

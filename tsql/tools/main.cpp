@@ -35,8 +35,13 @@ int run(const tsqlshell::ShellOptions& options) {
         shell.runScript(*options.query);
     } else if (options.scriptPath) {
         shell.runScript(readScript(*options.scriptPath));
+    } else if (isatty(STDIN_FILENO)) {
+        shell.runInteractive(std::cin, true);
     } else {
-        shell.runInteractive(std::cin, isatty(STDIN_FILENO) != 0);
+        // A piped script is split as a file is, so that CR-only line breaks work the same way.
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        shell.runScript(text.str());
     }
     return shell.hadError() ? 1 : 0;
 }

@@ -89,6 +89,12 @@ TEST_F(ShellTest, StandardInputIsSplitAtGoLinesAndLaterBatchesRunAfterAFailedOne
     EXPECT_EQ(r.exitStatus, 1);
 }
 
+TEST_F(ShellTest, PipedScriptsWithSingleCarriageReturnsAreSplitAtGo) {
+    ShellRun r = run("--tsv", "SELECT 1 AS a\rGO\rSELECT 2 AS b\r");
+    EXPECT_EQ(r.output, "a\n1\n\nb\n2\n\n");
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
 TEST_F(ShellTest, DefaultOutputAlignsColumnsAndCountsRows) {
     ShellRun r =
         run("-Q \"CREATE TABLE T(ID INT, Nazev NVARCHAR(10))\nINSERT INTO T VALUES(7, N'šroub'), "
