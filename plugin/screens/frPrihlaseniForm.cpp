@@ -1,0 +1,519 @@
+#include "plugin/screens/frPrihlaseniForm.h"
+
+#include "kit/plgSql.h"
+#include "plugin/badge/SeriovaCtecka.h"
+#include "plugin/badge/poBarCode.h"
+#include "plugin/engine/GData.h"
+#include "plugin/screens/DotykoveTlacitko.h"
+#include "plugin/screens/FazeStrom.h"
+#include "plugin/screens/Klavesnice.h"
+#include "plugin/screens/Meritko.h"
+#include "plugin/screens/PomObrazovky.h"
+#include "plugin/screens/frDialogForm.h"
+#include "plugin/screens/frVykazPraceForm.h"
+#include "plugin/screens/frVypnutiLCD.h"
+#include "plugin/screens/pfrKooperace.h"
+#include "plugin/screens/pfrRozpracovaneOperace.h"
+#if __has_include("plugin/screens/frPrehledOperaci.h")
+#include "plugin/screens/frPrehledOperaci.h"
+#define TAKTORA_MA_PREHLED_OPERACI 1
+#endif
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QString Text(const com::Variant& hodnota) { return QString::fromStdString(hodnota.toString()); }
+
+int Cele(const com::Variant& hodnota, int vychozi = 0) { return hodnota.isNull() ? vychozi : hodnota.toInt(); }
+
+// The PC filter of the workplace list: a workplace is offered when the computer is not listed at
+// all, or is listed with that workplace.
+std::string PodminkaPCFiltru(const QString& nazevPocitace) {
+    const std::string pocitac = sqlText(nazevPocitace.toStdString());
+    return "(NOT EXISTS(SELECT * FROM qvw_CisPCFiltrPracovist F WHERE F.NazevPocitace=" + pocitac +
+           ")\r    OR EXISTS(SELECT * FROM qvw_CisPCFiltrPracovist F WHERE F.NazevPocitace=" + pocitac +
+           " AND F.IDPracoviste=CP.ID))";
+}
+
+constexpr int kSirkaTlacitka = 310;
+constexpr int kVyskaTlacitka = 55;
+constexpr int kKrokX = 315;
+constexpr int kKrokY = 60;
+
+}  // namespace
+
+void TPrihlaseniForm::go(IQuintor* Quintor) {
+    auto form = std::make_unique<TPrihlaseniForm>(nullptr, Quintor, nullptr);
+    form->exec();
+}
+
+TPrihlaseniForm::TPrihlaseniForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD)
+    : TZakladniForm(AOwner, aQuintor, aGD) {
+    setObjectName(QStringLiteral("PrihlaseniForm"));
+    setWindowTitle(QStringLiteral("Přihlášení"));
+    VytvorOvladace();
+    PripojOvladace();
+    NastavNahledKlaves(true);
+}
+
+TPrihlaseniForm::~TPrihlaseniForm() {
+    if (Ctecka != nullptr) {
+        Ctecka->Zavri();
+    }
+    GD = nullptr;
+}
+
+QStringList TPrihlaseniForm::NazvyFazi() const {
+    return {QStringLiteral("Číslo zaměstnance"), QStringLiteral("Heslo"), QStringLiteral("Pracoviště"),
+            QStringLiteral("Potvrzení")};
+}
+
+void TPrihlaseniForm::VytvorOvladace() {
+    LabelNadpis = new QLabel(QStringLiteral("Přihlášení zaměstnance"), this);
+    LabelNadpis->setObjectName(QStringLiteral("LabelNadpis"));
+    LabelNadpis->setFont(TMeritko::Pismo(26, true));
+    Umisti(LabelNadpis, QRect(270, 10, 300, 60));
+
+    TreeViewFaze = VytvorStromFazi(this, NazvyFazi());
+    TreeViewFaze->setFont(TMeritko::Pismo(18, true));
+    Umisti(TreeViewFaze, QRect(10, 80, 250, 560));
+    SpeedButtonFazeZpet = new TDotykoveTlacitko(QStringLiteral("SpeedButtonFazeZpet"), QStringLiteral("Zpět"),
+                                                this, QRect(10, 650, 250, 100), 20);
+    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Konec"), this,
+                                              QRect(864, 670, 150, 80), 20);
+
+    ActionVykazPrace = PridejAkci(QStringLiteral("ActionVykazPrace"), QStringLiteral("Výkaz práce"));
+    ActionRozpracovaneOperace =
+        PridejAkci(QStringLiteral("ActionRozpracovaneOperace"), QStringLiteral("Rozpracované op."));
+    ActionKooperace = PridejAkci(QStringLiteral("ActionKooperace"), QStringLiteral("Kooperace"));
+    auto tlacitkoAkce = [this](const char* jmeno, QAction* akce, int x) {
+        auto* b = new TDotykoveTlacitko(QString::fromLatin1(jmeno), akce->text(), this, QRect(x, 10, 145, 60), 15);
+        b->setDefaultAction(akce);
+        return b;
+    };
+    SpeedButtonVykazPrace = tlacitkoAkce("SpeedButtonVykazPrace", ActionVykazPrace, 569);
+    SpeedButtonRozpracovaneOperace = tlacitkoAkce("SpeedButtonRozpracovaneOperace", ActionRozpracovaneOperace, 719);
+    SpeedButtonKooperace = tlacitkoAkce("SpeedButtonKooperace", ActionKooperace, 869);
+
+    VytvorStranky();
+
+    Ctecka = new TSeriovaCtecka(this);
+}
+
+void TPrihlaseniForm::VytvorStranky() {
+    PageControl1 = VytvorPageControl(this);
+    Umisti(PageControl1, QRect(270, 80, 744, 580));
+    auto stranka = [this](const char* jmeno) {
+        auto* s = new QWidget;
+        s->setObjectName(QString::fromLatin1(jmeno));
+        PageControl1->addTab(s, QString::fromLatin1(jmeno));
+        return s;
+    };
+    TabSheet1 = stranka("TabSheet1");
+    TabSheet2 = stranka("TabSheet2");
+    TabSheet3 = stranka("TabSheet3");
+    TabSheet4 = stranka("TabSheet4");
+
+    // Workplaces.
+    ScrollBox1 = new QScrollArea(TabSheet1);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFont(TMeritko::Pismo(14, true));
+    ScrollBox1->setWidgetResizable(false);
+    Umisti(ScrollBox1, QRect(0, 10, 650, 540));
+    ScrollBoxObsah = new QWidget;
+    ScrollBoxObsah->setObjectName(QStringLiteral("ScrollBoxObsah"));
+    ScrollBox1->setWidget(ScrollBoxObsah);
+    SpeedButtonUp = new TDotykoveTlacitko(QStringLiteral("SpeedButtonUp"), QStringLiteral("▲"), TabSheet1,
+                                          QRect(656, 10, 80, 265), 28);
+    SpeedButtonDown = new TDotykoveTlacitko(QStringLiteral("SpeedButtonDown"), QStringLiteral("▼"), TabSheet1,
+                                            QRect(656, 285, 80, 265), 28);
+
+    // Keypad.
+    LabelNumberPanel = new QLabel(TabSheet2);
+    LabelNumberPanel->setObjectName(QStringLiteral("LabelNumberPanel"));
+    LabelNumberPanel->setFont(TMeritko::Pismo(22, true));
+    Umisti(LabelNumberPanel, QRect(170, 20, 400, 36));
+    NumberPanel = TKlavesnice::VytvorDisplej(TabSheet2);
+    Umisti(NumberPanel, QRect(170, 60, 400, 64));
+    CalcPanel = new TKlavesnice(TabSheet2);
+    CalcPanel->SkryjDesetinnouCarku();
+    CalcPanel->move(TMeritko::Sk(175), TMeritko::Sk(140));
+    CalcPanel->adjustSize();
+
+    // Confirmation.
+    LabelPotvrzeni2 = new QLabel(TabSheet3);
+    LabelPotvrzeni2->setObjectName(QStringLiteral("LabelPotvrzeni2"));
+    LabelPotvrzeni2->setFont(TMeritko::Pismo(19, true));
+    LabelPotvrzeni2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelPotvrzeni2->setWordWrap(true);
+    Umisti(LabelPotvrzeni2, QRect(40, 20, 660, 380));
+    SpeedButtonPrihlasit = new TDotykoveTlacitko(QStringLiteral("SpeedButtonPrihlasit"), QStringLiteral("Přihlásit"),
+                                                 TabSheet3, QRect(40, 420, 660, 110), 28);
+
+    // Badge.
+    LabelCip = new QLabel(QStringLiteral("Přihlášení pomocí čipu"), TabSheet4);
+    LabelCip->setObjectName(QStringLiteral("LabelCip"));
+    LabelCip->setFont(TMeritko::Pismo(26, true));
+    LabelCip->setAlignment(Qt::AlignCenter);
+    Umisti(LabelCip, QRect(40, 150, 660, 50));
+    cEditQu_KodCipu = new QLineEdit(TabSheet4);
+    cEditQu_KodCipu->setObjectName(QStringLiteral("cEditQu_KodCipu"));
+    cEditQu_KodCipu->setFont(TMeritko::Pismo(32, true));
+    cEditQu_KodCipu->setEchoMode(QLineEdit::Password);
+    cEditQu_KodCipu->setAlignment(Qt::AlignCenter);
+    Umisti(cEditQu_KodCipu, QRect(120, 220, 500, 64));
+    BarCodeEd = new TBarCodeEd(cEditQu_KodCipu, [this] { PrihlaseniCipem(); });
+}
+
+void TPrihlaseniForm::PripojOvladace() {
+    connect(CalcPanel, &TKlavesnice::klavesa, this, [this](QAbstractButton* b) {
+        Chranene([this, b] { SpeedButtonCalcClick(b); });
+    });
+    connect(SpeedButtonFazeZpet, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonFazeZpetClick(); }));
+    connect(SpeedButtonStorno, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonStornoClick(); }));
+    connect(SpeedButtonPrihlasit, &QAbstractButton::clicked, this,
+            chranene([this] { SpeedButtonPrihlasitClick(); }));
+    connect(SpeedButtonUp, &QAbstractButton::clicked, this, chranene([this] { StrankaNahoru(ScrollBox1); }));
+    connect(SpeedButtonDown, &QAbstractButton::clicked, this, chranene([this] { StrankaDolu(ScrollBox1); }));
+    connect(ActionVykazPrace, &QAction::triggered, this, chranene([this] {
+                if (FGD) {
+                    TVykazPraceForm::go(Quintor.get(), FGD.get());
+                }
+            }));
+    connect(ActionRozpracovaneOperace, &QAction::triggered, this,
+            chranene([this] { TRozpracovaneOperaceForm::go(Quintor.get(), FGD.get()); }));
+    connect(ActionKooperace, &QAction::triggered, this,
+            chranene([this] { TKooperaceForm::go(Quintor.get(), FGD.get()); }));
+    connect(Ctecka, &TSeriovaCtecka::Kod, this,
+            [this](const QString& kod) { Chranene([this, kod] { KodZeSeriovehoPortu(kod); }); });
+}
+
+void TPrihlaseniForm::showEvent(QShowEvent* event) {
+    TZakladniForm::showEvent(event);
+    if (FSpusteno) {
+        return;
+    }
+    FSpusteno = true;
+    Chranene([this] {
+        if (!Spust()) {
+            // The screen closes as soon as it appears.
+            QTimer::singleShot(0, this, [this] { done(mrCancel); });
+        }
+    });
+}
+
+bool TPrihlaseniForm::Spust() {
+    NactiKonfiguraci();
+    if (ZpusobPrihlaseni == fCOMCteckou && !Ctecka->Otevri()) {
+        Host().ShowInfo("Nepodařilo se otevřít COM port.");
+        return false;
+    }
+    NastavFazi(fCisZam);
+    ZakryjZalozky(PageControl1);
+    SpeedButtonAkce->hide();
+    return true;
+}
+
+void TPrihlaseniForm::NactiKonfiguraci() {
+    TQuQuery dotaz = Host().OpenSqlQuery(
+        "SELECT TOP 1 PozadovatHeslo,HesloLCDQuit=isnull(HesloLCDQuit,''), IDTiskuPostupu=isnull(IDTiskuPostupu,0)"
+        ", IDTiskuExp, ZpusobPrihlaseni, Stopky, PrebiratFontyPrehledu"
+        ", COM_PortTXT=CASE WHEN COM_Port=1 THEN N'COM1' WHEN COM_Port=2 THEN N'COM2' ELSE N'COM1' END"
+        ", COM_PocetZnakuNaCipu, COM_PocetOriznutoZleva, COM_PocetOriznutoZprava"
+        " FROM MTab_LCDKonfigurace");
+    if (dotaz.Eof()) {
+        return;
+    }
+    IDTiskuPostupu = Cele(dotaz.FieldValueByName("IDTiskuPostupu"));
+    INI_IDTiskuPostupu = IDTiskuPostupu;
+    Stopky = Cele(dotaz.FieldValueByName("Stopky")) == 1;
+    PrebiratFontyPrehledu = Cele(dotaz.FieldValueByName("PrebiratFontyPrehledu")) == 1;
+    GrupovaniPracovist = TGlobalData::JePovolenoGrupovaniPracovist(Quintor.get());
+    SloupecGrupovaniPracovist = TGlobalData::GetJmenoSloupceProGrupovaniPracovist(Quintor.get());
+    const int zpusob = Cele(dotaz.FieldValueByName("ZpusobPrihlaseni"));
+    ZpusobPrihlaseni = zpusob == fUSBCteckou ? fUSBCteckou : zpusob == fCOMCteckou ? fCOMCteckou : fCislemAHeslem;
+    FPozadovatHeslo = Cele(dotaz.FieldValueByName("PozadovatHeslo")) != 0;
+    FComOriznoutZlevaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZleva"));
+    FComOriznoutZpravaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZprava"));
+    const com::Variant pocetZnaku = dotaz.FieldValueByName("COM_PocetZnakuNaCipu");
+    Ctecka->Nastav(Text(dotaz.FieldValueByName("COM_PortTXT")), pocetZnaku.isNull() ? 0 : pocetZnaku.toInt(),
+                   FComOriznoutZlevaPocet, FComOriznoutZpravaPocet);
+}
+
+void TPrihlaseniForm::UvolniRelaci(bool OdhlasitSpolupracovniky) {
+    if (!FGD) {
+        return;
+    }
+    if (OdhlasitSpolupracovniky) {
+        FGD->OdhlasitSpolupracovniky();
+    }
+    GD = nullptr;
+    FGD.reset();
+    AktualizujAkce();
+}
+
+void TPrihlaseniForm::PrevezmiRelaci(TGlobalData* gd) {
+    FGD.reset(gd);
+    GD = gd;
+    AktualizujAkce();
+}
+
+void TPrihlaseniForm::AktualizujAkce() { ActionVykazPrace->setEnabled(FGD != nullptr); }
+
+void TPrihlaseniForm::NastavFazi(int p) {
+    Faze = p;
+    SmazHodnotyFazi(TreeViewFaze, p);
+    NastavAktualniFazi(TreeViewFaze, p);
+    const bool ctecka = ZpusobPrihlaseni == fUSBCteckou || ZpusobPrihlaseni == fCOMCteckou;
+    // Show the new phase's pages first so that the page control always has a visible page.
+    const bool s1 = FazePracoviste() >= 0 && p == FazePracoviste();
+    const bool s2 = p <= fHeslo && ZpusobPrihlaseni == fCislemAHeslem;
+    const bool s3 = p == FazePotvrzeni();
+    const bool s4 = p == fCisZam && ctecka;
+    for (auto [stranka, viditelna] : {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
+        if (viditelna) {
+            NastavViditelnostStranky(PageControl1, stranka, true);
+        }
+    }
+    for (auto [stranka, viditelna] : {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
+        if (!viditelna) {
+            NastavViditelnostStranky(PageControl1, stranka, false);
+        }
+    }
+    FPovolenoPrihlaseniComCteckou = s4;
+
+    if (p == fCisZam) {
+        UvolniRelaci(false);
+        LabelNumberPanel->setText(QStringLiteral("Číslo zaměstnance"));
+        NumberPanel->setText(QStringLiteral("0"));
+        if (s4) {
+            cEditQu_KodCipu->setFocus();
+        }
+    } else if (p == fHeslo) {
+        FHesloStr.clear();
+        LabelNumberPanel->setText(QStringLiteral("Přístupový kód"));
+        NumberPanel->clear();
+    } else if (p == FazePracoviste()) {
+        NaplnPracoviste();
+    } else if (p == FazePotvrzeni()) {
+        LabelPotvrzeni2->setText(TextPotvrzeni(TreeViewFaze, FazePotvrzeni()));
+    }
+}
+
+void TPrihlaseniForm::SpeedButtonCalcClick(QAbstractButton* Tlacitko) {
+    if (Faze == fCisZam) {
+        if (!ZpracujKlavesu(Tlacitko, NumberPanel, rkCele)) {
+            return;
+        }
+        bool jeCislo = false;
+        const int cislo = NumberPanel->text().toInt(&jeCislo);
+        FCisloZam = jeCislo ? cislo : -1;
+        PridejHodnotuFaze(TreeViewFaze, fCisZam, QString::number(FCisloZam));
+        if (FPozadovatHeslo) {
+            NastavFazi(fHeslo);
+            return;
+        }
+        UvolniRelaci(false);
+        PrevezmiRelaci(
+            TGlobalData::PrihlaseniBezHesla(Quintor.get(), FCisloZam, INI_IDTiskuPostupu, 0, 0).release());
+        NastavFazi(FGD ? FazePoPrihlaseni() : fCisZam);
+    } else if (Faze == fHeslo) {
+        if (!ZpracujKlavesuSkryte(FHesloStr, Tlacitko, NumberPanel, rkText)) {
+            return;
+        }
+        UvolniRelaci(OdhlasitSpolupracovnikyPredHeslem());
+        PrevezmiRelaci(TGlobalData::Prihlaseni(Quintor.get(), FCisloZam, FHesloStr.toStdString(),
+                                               INI_IDTiskuPostupu, 0, 0)
+                           .release());
+        if (!FGD) {
+            NastavFazi(fCisZam);
+            return;
+        }
+        PridejHodnotuFaze(TreeViewFaze, fHeslo, QStringLiteral(":-)\r") + QString::fromStdString(FGD->GJmenoZam));
+        NastavFazi(FazePoPrihlaseni());
+    }
+}
+
+void TPrihlaseniForm::FormKeyPress(QChar& Key) {
+    if (Faze <= fHeslo && !Key.isNull()) {
+        if (Faze == fCisZam && cEditQu_KodCipu->hasFocus() && TabSheet4->isVisibleTo(PageControl1)) {
+            // The badge field takes what the wedge reader types.
+            return;
+        }
+        KlavesaNaTlacitko(CalcPanel, Key);
+        Key = QChar();
+    }
+}
+
+void TPrihlaseniForm::PrihlaseniCipem() {
+    const QString kod = cEditQu_KodCipu->text().trimmed();
+    if (kod.isEmpty()) {
+        return;
+    }
+    try {
+        UvolniRelaci(false);
+        cEditQu_KodCipu->clear();
+        PrevezmiRelaci(
+            TGlobalData::PrihlaseniKodemZamestnance(Quintor.get(), kod.toStdString(), INI_IDTiskuPostupu).release());
+        if (FGD) {
+            PridejHodnotuFaze(TreeViewFaze, Faze, QString::fromStdString(FGD->GJmenoZam));
+            NastavFazi(FazePoPrihlaseni());
+        } else {
+            NastavFazi(fCisZam);
+        }
+    } catch (const std::exception& e) {
+        Host().ShowError(e.what());
+    }
+}
+
+void TPrihlaseniForm::KodZeSeriovehoPortu(const QString& Kod) {
+    if (!FPovolenoPrihlaseniComCteckou) {
+        return;
+    }
+    cEditQu_KodCipu->setText(Kod);
+    PrihlaseniCipem();
+}
+
+QString TPrihlaseniForm::NazevPocitace() { return QSysInfo::machineHostName().left(255); }
+
+QString TPrihlaseniForm::DotazPracovist(bool Grupovani, const QString& Sloupec, const QString& NazevPocitace) {
+    const std::string filtr = PodminkaPCFiltru(NazevPocitace);
+    if (!Grupovani) {
+        return QString::fromStdString("SELECT CP.ID, CP.Pracoviste, ISNULL(CP.nazev,'') \r  FROM TabCPraco CP \r"
+                                      "  WHERE CP.Blokovano=0 AND " +
+                                      filtr + " \r  ORDER BY CP.Pracoviste ");
+    }
+    const std::string c = "CPE." + sqlIdent(Sloupec.toStdString());
+    return QString::fromStdString(
+        "SELECT DISTINCT ID=MIN(CP.ID), Pracoviste=CASE WHEN COUNT(*)>1 THEN 'SP' ELSE MIN(CP.Pracoviste) END, " + c +
+        " \r  FROM TabCPraco CP \r  INNER JOIN TabCPraco_EXT CPE ON CPE.ID=CP.ID \r"
+        "  WHERE CP.Blokovano=0 AND RTRIM(ISNULL(" +
+        c + ",''))<>'' AND " + filtr + " \r  GROUP BY " + c + " ");
+}
+
+QStringList TPrihlaseniForm::RadkyTlacitka(const TQuQuery& Dotaz) {
+    QStringList radky;
+    const int pocet = Dotaz.FieldCount();
+    for (int i = 1; i < pocet; ++i) {
+        if (QString::fromStdString(Dotaz.Field(i).Name()).compare(QLatin1String("BtnTxtColor"), Qt::CaseInsensitive) ==
+            0) {
+            continue;
+        }
+        const com::Variant hodnota = Dotaz.FieldValue(i);
+        if (!hodnota.isNull()) {
+            radky << Text(hodnota);
+        }
+    }
+    return radky;
+}
+
+QString TPrihlaseniForm::ZkratNaSirku(const QString& Radek, const QFont& Pismo, int Sirka) {
+    const QFontMetrics mira(Pismo);
+    QString radek = Radek;
+    while (!radek.isEmpty() && mira.horizontalAdvance(radek) > Sirka) {
+        radek.chop(1);
+    }
+    return radek;
+}
+
+void TPrihlaseniForm::NaplnPracoviste() {
+    qDeleteAll(ScrollBoxObsah->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly));
+    ScrollBox1->horizontalScrollBar()->setValue(0);
+    ScrollBox1->verticalScrollBar()->setValue(0);
+    const int k = std::max(1, ScrollBox1->viewport()->width() / TMeritko::Sk(kKrokX));
+    TQuQuery dotaz = Host().OpenSqlQuery(
+        DotazPracovist(GrupovaniPracovist, QString::fromStdString(SloupecGrupovaniPracovist), NazevPocitace())
+            .toStdString());
+    const std::optional<TQuField> barva = dotaz.FindField("BtnTxtColor");
+    int n = 0;
+    for (; !dotaz.Eof(); dotaz.Next(), ++n) {
+        auto* b = new TDotykoveTlacitko(QStringLiteral("TlacitkoPracoviste%1").arg(n), QString(), ScrollBoxObsah,
+                                        QRect(kKrokX * (n % k), kKrokY * (n / k), kSirkaTlacitka, kVyskaTlacitka), 14);
+        QStringList radky = RadkyTlacitka(dotaz);
+        for (QString& radek : radky) {
+            radek = ZkratNaSirku(radek, b->font(), TMeritko::Sk(kSirkaTlacitka));
+        }
+        b->setText(radky.join(QLatin1Char('\n')));
+        b->setProperty("Tag", Cele(dotaz.FieldValue(0)));
+        if (barva) {
+            const com::Variant hodnota = dotaz.FieldValueByName("BtnTxtColor");
+            if (!hodnota.isNull()) {
+                b->setStyleSheet(QStringLiteral("color: %1;").arg(Text(hodnota)));
+            }
+        }
+        connect(b, &QAbstractButton::clicked, this, [this, b] { Chranene([this, b] { TlacitkoPracovisteClick(b); }); });
+        b->show();
+    }
+    const int radku = (n + k - 1) / k;
+    ScrollBoxObsah->resize(TMeritko::Sk(kKrokX * std::min(n, k)), TMeritko::Sk(kKrokY * radku));
+}
+
+void TPrihlaseniForm::TlacitkoPracovisteClick(QAbstractButton* Tlacitko) {
+    if (Faze != FazePracoviste()) {
+        return;
+    }
+    FIDPracoviste = Tlacitko->property("Tag").toInt();
+    PridejHodnotuFaze(TreeViewFaze, FazePracoviste(), Tlacitko->text());
+    NastavFazi(FazePotvrzeni());
+}
+
+void TPrihlaseniForm::SpeedButtonPrihlasitClick() {
+    if (Faze != FazePotvrzeni() || !FGD) {
+        return;
+    }
+    FGD->IDPracoviste = FIDPracoviste;
+    FGD->IDStroje = FIDStroje;
+#ifdef TAKTORA_MA_PREHLED_OPERACI
+    bool odhlasen = false;
+    try {
+        odhlasen = TPrehledOperaciForm::go(Quintor.get(), FGD.get());
+    } catch (...) {
+        NastavFazi(fPracoviste);
+        throw;
+    }
+#else
+    TDialogForm::go(Quintor.get(), mtInformation, dOk, QStringLiteral("Přehled operací není k dispozici."), true);
+    const bool odhlasen = true;
+#endif
+    if (odhlasen) {
+        UvolniRelaci(true);
+        NastavFazi(fCisZam);
+    } else {
+        NastavFazi(fPracoviste);
+    }
+}
+
+int TPrihlaseniForm::CilZpet(int faze) const {
+    int cil = faze - 1;
+    if (!FPozadovatHeslo && cil == fHeslo) {
+        cil = fCisZam;
+    }
+    if (cil == fPracoviste && FazePracoviste() == fPracoviste &&
+        (ZpusobPrihlaseni == fUSBCteckou || ZpusobPrihlaseni == fCOMCteckou)) {
+        cil = fHeslo;
+    }
+    return cil;
+}
+
+void TPrihlaseniForm::SpeedButtonFazeZpetClick() {
+    if (Faze == fCisZam) {
+        return;
+    }
+    NastavFazi(CilZpet(Faze));
+}
+
+void TPrihlaseniForm::SpeedButtonStornoClick() {
+    if (TVypnutiLCDForm::go(Quintor.get())) {
+        done(mrCancel);
+    }
+}
