@@ -91,3 +91,29 @@ FROM (SELECT PP.*, PP.dilec AS IDTabKmen FROM TabPrPostup PP WHERE PP.IDOdchylky
 WHERE {filtr}
 ORDER BY TabPrikazP.Doklad, TabPrikazP.Alt')
 GO
+
+-- 3: dispatch order (the goods movements of a dispatch document, as the terminal opens them).
+INSERT INTO TabHostSestavy(ID, CisloPrehledu, Nazev, Titulek, Hlavicka, Polozky) VALUES(3, 11125,
+N'Expediční příkaz', N'Expediční příkaz',
+N'SELECT TOP 1
+  [Doklad] = D.RadaDokladu + N'' / '' + CONVERT(NVARCHAR(20), D.PoradoveCislo),
+  [Odběratel] = ISNULL(CONVERT(NVARCHAR(20), O.CisloOrg) + N'' '' + O.Firma, N''''),
+  [Zakázka] = ISNULL(D.CisloZakazky, N''''),
+  [Termín dodávky] = D.TerminDodavkyDat
+FROM TabPohybyZbozi
+  INNER JOIN TabDokladyZbozi D ON D.ID = TabPohybyZbozi.IDDoklad
+  LEFT OUTER JOIN TabCisOrg O ON O.CisloOrg = D.CisloOrg
+WHERE {filtr}
+ORDER BY D.ID',
+N'SELECT
+  [Skupina] = K.SkupZbo,
+  [Registrační číslo] = K.RegCis,
+  [Název] = K.Nazev1,
+  [Množství] = TabPohybyZbozi.Mnozstvi,
+  [MJ] = K.MJEvidence,
+  [Sklad] = TabPohybyZbozi.Sklad
+FROM TabPohybyZbozi
+  INNER JOIN TabKmenZbozi K ON K.ID = TabPohybyZbozi.IDKmenZbozi
+WHERE {filtr}
+ORDER BY TabPohybyZbozi.ID')
+GO
