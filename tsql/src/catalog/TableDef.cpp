@@ -1,5 +1,7 @@
 #include "catalog/TableDef.h"
 
+#include <cctype>
+
 #include "types/Collation.h"
 
 namespace tsql {
@@ -74,8 +76,26 @@ const ColumnDef* TableDef::identityColumn() const {
     return nullptr;
 }
 
+std::string TableDef::storageName() const {
+    auto startsWith = [&](std::string_view prefix) {
+        if (name.size() < prefix.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (startsWith("sqlite_") || startsWith("__tsql") || startsWith("tsqlix_")) {
+        return "__tsql_user_" + name;
+    }
+    return name;
+}
+
 std::string TableDef::sqliteName() const {
-    return (temporary ? std::string("temp.") : std::string("main.")) + quoteIdentifier(name);
+    return (temporary ? std::string("temp.") : std::string("main.")) + quoteIdentifier(storageName());
 }
 
 }  // namespace tsql

@@ -53,6 +53,8 @@ struct TableDef {
     const ColumnDef* identityColumn() const;
     // The SQLite name of the table, quoted and with its schema ("main"."t" / "temp"."#t").
     std::string sqliteName() const;
+    // The table's name in SQLite: names SQLite or the engine keep for themselves get a prefix.
+    std::string storageName() const;
 };
 
 // A view or a stored procedure: its T-SQL text.

@@ -1096,6 +1096,32 @@ std::string Translator::fromClause(const std::vector<TableRefPtr>& from, Scope& 
 
 // ---------------------------------------------------------------- SELECT
 
+// In a grouped query an ORDER BY column must be one of the groups (8127).
+void Translator::checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e, const Sql& ordered) {
+    if (e.kind != ExprKind::Column || ordered.isAggregate) {
+        return;
+    }
+    bool grouped = !s.groupBy.empty();
+    for (const SelectItem& item : s.items) {
+        grouped = grouped || (item.expr && expr(*item.expr, scope).isAggregate);
+    }
+    if (!grouped) {
+        return;
+    }
+    for (const auto& g : s.groupBy) {
+        if (expr(*g, scope).text == ordered.text) {
+            return;
+        }
+    }
+    std::string name;
+    for (char c : ordered.text) {
+        if (c != '"') {
+            name += c;
+        }
+    }
+    raiseError(8127, "Column \"" + name + "\" is invalid in the ORDER BY clause because it is not contained in either an aggregate function or the GROUP BY clause.");
+}
+
 // A plain column in the select list of a grouped query must be one of the groups (8120).
 void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery&) {
     std::vector<Sql> items;
@@ -1305,6 +1331,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 }
                 if (term.empty()) {
                     Sql ordered = expr(oe, scope);
+                    checkOrderByGrouping(s, scope, oe, ordered);
                     if (s.distinct &&
                         std::find(outputSql.begin(), outputSql.end(), ordered.text) == outputSql.end()) {
                         raiseError(
@@ -1571,7 +1598,7 @@ std::string Translator::uniqueIndexSql(const TableDef& t, const std::string& sql
         cols += (cols.empty() ? "" : ", ") + term;
     }
     (void)anyNullable;
-    return "CREATE UNIQUE INDEX " + sqliteIndexName + " ON " + quoteIdentifier(t.name) + " (" + cols + ")";
+    return "CREATE UNIQUE INDEX " + sqliteIndexName + " ON " + quoteIdentifier(t.storageName()) + " (" + cols + ")";
 }
 
 std::string Translator::defaultFor(const ColumnDef& c, const TableDef& t) {

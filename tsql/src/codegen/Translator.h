@@ -106,6 +106,7 @@ class Translator {
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
+    void checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e, const Sql& ordered);
     void checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery& q);
     TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion,
                                bool positional = false);

@@ -17,6 +17,7 @@ bool rejectsBatch(int number) {
         case 209:   // ambiguous column
         case 4104:  // multi-part identifier not bound
         case 8120:  // column not in GROUP BY
+        case 8127:  // ORDER BY column not in GROUP BY
         case 1087:  // undeclared table variable
             return true;
         default:

@@ -406,7 +406,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
         std::string indexName;
         if (detail.rfind("index '", 0) == 0) {
             indexName = detail.substr(7, detail.size() - 8);
-            std::string prefix = t ? "tsqlix_" + t->name + "_" : "";
+            std::string prefix = t ? "tsqlix_" + t->storageName() + "_" : "";
             if (indexName.rfind(prefix, 0) == 0) {
                 indexName = indexName.substr(prefix.size());
             }
@@ -1116,7 +1116,7 @@ void Interpreter::truncate(const Statement& st) {
 // ---------------------------------------------------------------- DDL
 
 std::string Interpreter::indexSqlName(const TableDef& t, const std::string& index) const {
-    return std::string(t.temporary ? "temp." : "main.") + quoteIdentifier("tsqlix_" + t.name + "_" + index);
+    return std::string(t.temporary ? "temp." : "main.") + quoteIdentifier("tsqlix_" + t.storageName() + "_" + index);
 }
 
 std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const {
@@ -1127,7 +1127,7 @@ std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const Index
     for (const auto& c : ix.columns) {
         cols += (cols.empty() ? "" : ", ") + quoteIdentifier(t.findColumn(c)->name);
     }
-    return "CREATE INDEX " + indexSqlName(t, ix.name) + " ON " + quoteIdentifier(t.name) + " (" + cols + ")";
+    return "CREATE INDEX " + indexSqlName(t, ix.name) + " ON " + quoteIdentifier(t.storageName()) + " (" + cols + ")";
 }
 
 void Interpreter::createTableStorage(const TableDef& def) {
@@ -2158,14 +2158,83 @@ void Interpreter::afterRollback() {
     s_.systemViewsFilled.clear();
 }
 
+// Table variables do not take part in transactions: their rows survive a ROLLBACK.
+std::vector<Interpreter::TableVariableCopy> Interpreter::saveTableVariables() {
+    std::vector<TableVariableCopy> copies;
+    for (const auto& f : s_.frames) {
+        for (const auto& [var, table] : f.tableVariables) {
+            const TableDef* t = s_.catalog().findTable(table);
+            if (!t) {
+                continue;
+            }
+            TableVariableCopy c;
+            c.def = *t;
+            c.identity = s_.catalog().identityCurrent(*t);
+            std::string cols;
+            for (const auto& col : t->columns) {
+                if (!col.isComputed()) {
+                    cols += (cols.empty() ? "" : ", ") + quoteIdentifier(col.name);
+                }
+            }
+            c.columns = cols;
+            Statement3 q(s_.db(), "SELECT " + cols + " FROM " + t->sqliteName());
+            int n = sqlite3_column_count(q.get());
+            while (q.step()) {
+                std::vector<Value> row;
+                for (int i = 0; i < n; ++i) {
+                    row.push_back(columnValue(q.get(), i, TypeInfo{}));
+                }
+                c.rows.push_back(std::move(row));
+            }
+            copies.push_back(std::move(c));
+        }
+    }
+    return copies;
+}
+
+void Interpreter::restoreTableVariables(const std::vector<TableVariableCopy>& copies) {
+    for (const auto& c : copies) {
+        if (!s_.catalog().findTable(c.def.name)) {
+            createTableStorage(c.def);
+            s_.catalog().createTable(c.def);
+        }
+        const TableDef* t = s_.catalog().findTable(c.def.name);
+        execSql(s_.db(), "DELETE FROM " + t->sqliteName());
+        std::string marks;
+        for (std::size_t i = 0; i < (c.rows.empty() ? 0 : c.rows[0].size()); ++i) {
+            marks += i ? ", ?" : "?";
+        }
+        if (!c.rows.empty()) {
+            Statement3 ins(s_.db(), "INSERT INTO " + t->sqliteName() + " (" + c.columns + ") VALUES (" + marks + ")");
+            for (const auto& row : c.rows) {
+                ins.reset();
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    bindValue(ins.get(), static_cast<int>(i + 1), row[i]);
+                }
+                ins.step();
+            }
+        }
+        s_.catalog().setIdentityCurrent(*t, c.identity);
+    }
+}
+
 void Interpreter::rollbackAll() {
     if (s_.tranCount > 0) {
+        std::vector<TableVariableCopy> copies;
+        try {
+            copies = saveTableVariables();
+        } catch (const std::exception&) {
+        }
         try {
             execSql(s_.db(), "ROLLBACK");
         } catch (const std::exception&) {
         }
         s_.tranCount = 0;
         afterRollback();
+        try {
+            restoreTableVariables(copies);
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -2192,8 +2261,10 @@ void Interpreter::transaction(const Statement& st) {
                 raiseError(3903, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
             }
             if (!st.name.empty() && s_.savepoints.count(nameKey(st.name))) {
+                auto copies = saveTableVariables();
                 execSql(s_.db(), "ROLLBACK TO " + quoteIdentifier("tsql_save_" + nameKey(st.name)));
                 afterRollback();
+                restoreTableVariables(copies);
                 break;
             }
             rollbackAll();

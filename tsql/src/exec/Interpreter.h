@@ -86,6 +86,14 @@ class Interpreter {
     void beginWrite(const char* sql);
     void runInStatementTransaction(const std::function<void()>& body, bool temporaryOnly = false);
     void rollbackAll();
+    struct TableVariableCopy {
+        TableDef def;
+        std::string columns;
+        std::vector<std::vector<Value>> rows;
+        std::optional<std::int64_t> identity;
+    };
+    std::vector<TableVariableCopy> saveTableVariables();
+    void restoreTableVariables(const std::vector<TableVariableCopy>& copies);
     void afterRollback();
     void runProcedure(const ModuleDef& proc, const Statement& call, const std::vector<Value>& argValues);
     Flow runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue, Frame* finished);
