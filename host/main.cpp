@@ -1,7 +1,7 @@
 // quintor: the host stand-in. Opens a host database, loads the plug-ins and shows the main window.
 //
 //   quintor --db FILE [--new-demo] [--install] [--plugin LIBRARY] [--host-version V]
-//           [--sql-version V] [--no-window]
+//           [--sql-version V] [--no-window] [--terminal]
 //
 // The plug-in is found through the class registry (see com/ClassRegistry.h) and, failing that,
 // as the built library next to the executable (../lib/PlugMervanTaktora.so).
@@ -13,12 +13,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
+#include "core/BrowseCatalog.h"
 #include "core/Host.h"
 #include "core/HostDatabase.h"
 #include "core/HostError.h"
 #include "core/VersionNumber.h"
 #include "tsql/tsql.h"
+#include "ui/BrowseWindow.h"
+#include "ui/ConsoleUi.h"
 #include "ui/HostWindows.h"
 #include "ui/MainWindow.h"
 
@@ -99,6 +103,25 @@ void installPlugins(host::Host& host) {
     }
 }
 
+// The shop-floor terminal straight away: the action "Evidence operací..." of the plug-in's browse of
+// terminal events, run as from that browse window; the terminal screens cover the whole screen.
+int runTerminal(host::Host& host) {
+    constexpr const char* kTerminalView = "qvw__LCDTerminal";
+    for (const host::NavigatorEntry& entry : host::BrowseCatalog::navigator(host.session())) {
+        std::optional<host::BrowseDefinition> browse =
+            host::BrowseCatalog::find(host.session(), entry.browseNumber);
+        if (!browse || browse->viewName != kTerminalView) {
+            continue;
+        }
+        host::BrowseWindow events(host, *browse, "");
+        if (!events.triggerAction("ActionEvidenceOperaci")) {
+            throw host::HostError("Přehled " + browse->caption + " nemá akci Evidence operací.");
+        }
+        return 0;
+    }
+    throw host::HostError("Přehled LCD Terminál v databázi není; nainstalujte plugin (volba --install).");
+}
+
 int run(QApplication& app, const QCommandLineParser& options) {
     std::string database = options.value("db").toStdString();
     if (database.empty()) {
@@ -125,13 +148,22 @@ int run(QApplication& app, const QCommandLineParser& options) {
         throw host::HostError("Soubor " + database + " není databáze Quintoru.");
     }
     host::Host host(session, settings);
+    if (options.isSet("no-window")) {
+        // Nobody is there to answer a window: messages go to the error output instead.
+        host::ConsoleUi console(host, std::cerr);
+        loadPlugins(host, options.value("plugin"));
+        if (options.isSet("install")) {
+            installPlugins(host);
+        }
+        return 0;
+    }
     host::HostWindows windows(host);
     loadPlugins(host, options.value("plugin"));
     if (options.isSet("install")) {
         installPlugins(host);
     }
-    if (options.isSet("no-window")) {
-        return 0;
+    if (options.isSet("terminal")) {
+        return runTerminal(host);
     }
     host::MainWindow window(host, windows, QFileInfo(QString::fromStdString(database)).fileName());
     window.show();
@@ -158,6 +190,8 @@ int main(int argc, char** argv) {
         {"host-version", "Verze Quintoru, kterou hostitel hlásí pluginům (např. 3.0.2021.0100).", "VERZE"},
         {"sql-version", "Verze SQL Serveru, kterou hostitel hlásí pluginům (např. 15.0.2000).", "VERZE"},
         {"no-window", "Jen provede zadané kroky a skončí, bez hlavního okna."},
+        {"terminal",
+         "Spustí rovnou terminál (Evidence operací... přehledu LCD Terminál) na celou obrazovku."},
     });
     options.process(app);
     try {

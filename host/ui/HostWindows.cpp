@@ -1,34 +1,19 @@
 #include "ui/HostWindows.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QTimer>
-#include <filesystem>
 
 #include "core/BrowseCatalog.h"
 #include "core/Host.h"
-#include "core/ReportCatalog.h"
 #include "ui/BrowseWindow.h"
 #include "ui/HostMessageBox.h"
 #include "ui/PickDialog.h"
-#include "ui/ReportWriter.h"
+#include "ui/ReportPrinter.h"
 
 namespace host {
 namespace {
 
 constexpr const char* kEditAction = "Oprava";
-
-// A file name made of the report's name, without characters a file system may refuse.
-std::string safeFileName(const std::string& name) {
-    std::string result;
-    for (char c : name) {
-        result += (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-                   c == '>' || c == '|' || c == ' ')
-                      ? '_'
-                      : c;
-    }
-    return result.empty() ? std::string("sestava") : result;
-}
 
 }  // namespace
 
@@ -97,25 +82,12 @@ std::optional<com::Variant> HostWindows::pick(const PickRequest& request) {
     return dialog.pick();
 }
 
-std::string HostWindows::reportPath(int reportId, const std::string& name) const {
-    QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    std::filesystem::path folder(host_.settings().effectiveReportDirectory());
-    return (folder /
-            (safeFileName(name) + "-" + std::to_string(reportId) + "-" + stamp.toStdString() + ".pdf"))
-        .string();
-}
-
 bool HostWindows::printReport(int32_t browseNumber, int32_t reportId, const std::string& filter) {
-    ReportDocument document = ReportCatalog::fill(host_.session(), browseNumber, reportId, filter);
-    if (document.isEmpty()) {
+    std::string path = ReportPrinter::print(host_, browseNumber, reportId, filter);
+    if (path.empty()) {
         return false;
     }
-    std::string path = reportPath(document.reportId, document.name);
-    ReportWriter::writePdf(document, path);
     lastReportPath_ = path;
-    if (!host_.settings().printerName.empty()) {
-        ReportWriter::print(document, host_.settings().printerName);
-    }
     return true;
 }
 

@@ -40,7 +40,6 @@ class HostWindows : public HostUi {
     // Opens the browse window; modal (returning when closed) while a modal window is open.
     // onShown runs once the window is up (for the edit of its row).
     void showBrowse(int32_t browseNumber, const std::string& filter, bool forEdit);
-    std::string reportPath(int reportId, const std::string& name) const;
 
     Host& host_;
     QPointer<QWidget> mainWindow_;
