@@ -11,6 +11,9 @@
 namespace tsqltest {
 namespace {
 
+// Short, so that a session that waits for another one's lock fails its record quickly.
+constexpr int kBusyTimeoutMs = 2000;
+
 std::vector<std::string> textsOf(const std::vector<TranscriptLine>& lines) {
     std::vector<std::string> texts;
     for (const auto& l : lines) {
@@ -176,6 +179,7 @@ void DataFileRunner::openSession(const std::string& name) {
     tsql::SessionOptions options;
     options.databaseName = "testdb";
     options.hostName = "TESTHOST";
+    options.busyTimeoutMs = kBusyTimeoutMs;
     options.clock = clock_;
     if (logins_.count(name)) {
         options.loginName = logins_.at(name);

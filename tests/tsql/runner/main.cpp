@@ -44,7 +44,7 @@
 // CR, LF and TAB inside a value or message as \r, \n and \t. Trailing blanks of a value are kept
 // and compared: check padding through LEN, DATALENGTH or '[' + x + ']' so that it shows.
 // Sessions see the database as "testdb" (DB_NAME(), message texts), the host as "TESTHOST" and
-// the login "sa"; the process runs in UTC.
+// the login "sa"; the process runs in UTC; a session waits at most 2 s for another one's lock.
 #include <sys/wait.h>
 #include <unistd.h>
 
