@@ -1186,11 +1186,14 @@ StatementPtr Parser::parseBegin() {
         }
         return s;
     }
-    auto readBlock = [&](std::vector<StatementPtr>& into) {
+    auto readBlock = [&](std::vector<StatementPtr>& into, bool mayBeEmpty) {
         for (;;) {
             while (acceptSymbol(";")) {
             }
             if (isKeyword("END")) {
+                if (into.empty() && !mayBeEmpty) {
+                    syntaxError();  // BEGIN END holds at least one statement
+                }
                 next();
                 return;
             }
@@ -1202,18 +1205,18 @@ StatementPtr Parser::parseBegin() {
     };
     if (acceptKeyword("TRY")) {
         s->kind = StatementKind::TryCatch;
-        readBlock(s->body);
+        readBlock(s->body, false);
         expectKeyword("TRY");
         while (acceptSymbol(";")) {
         }
         expectKeyword("BEGIN");
         expectKeyword("CATCH");
-        readBlock(s->catchBody);
+        readBlock(s->catchBody, true);
         expectKeyword("CATCH");
         return s;
     }
     s->kind = StatementKind::Block;
-    readBlock(s->body);
+    readBlock(s->body, false);
     return s;
 }
 
@@ -1807,6 +1810,7 @@ TypeInfo Parser::parseType() {
         }
         type.id = *id;
     }
+    lastTypeHadArguments_ = isSymbol("(");
     if (acceptSymbol("(")) {
         if (acceptKeyword("MAX")) {
             type.length = TypeInfo::kMax;
@@ -2275,6 +2279,36 @@ ExprPtr Parser::parseCase() {
     return e;
 }
 
+// Types without length or precision reject "(n)" in CAST/CONVERT (291).
+void Parser::checkCastAttributes(const TypeInfo& t) const {
+    if (!lastTypeHadArguments_) {
+        return;
+    }
+    switch (t.id) {
+        case TypeId::Bit:
+        case TypeId::TinyInt:
+        case TypeId::SmallInt:
+        case TypeId::Int:
+        case TypeId::BigInt:
+        case TypeId::Money:
+        case TypeId::SmallMoney:
+        case TypeId::Date:
+        case TypeId::DateTime:
+        case TypeId::SmallDateTime:
+        case TypeId::UniqueIdentifier:
+        case TypeId::Text:
+        case TypeId::NText:
+        case TypeId::Image: {
+            SqlError e = makeError(291, "CAST or CONVERT: invalid attributes specified for type '" + typeName(t.id) + "'");
+            Message m = e.message();
+            m.line = peek().line;
+            throw SqlError(m);
+        }
+        default:
+            break;
+    }
+}
+
 // cast := CAST '(' expr AS type ')' | CONVERT '(' type ',' expr [',' expr] ')'
 ExprPtr Parser::parseCast(const std::string& name, int line) {
     auto e = std::make_unique<Expr>();
@@ -2286,8 +2320,10 @@ ExprPtr Parser::parseCast(const std::string& name, int line) {
         e->args.push_back(parseExpr());
         expectKeyword("AS");
         e->castType = parseType();
+        checkCastAttributes(e->castType);
     } else {
         e->castType = parseType();
+        checkCastAttributes(e->castType);
         expectSymbol(",");
         e->args.push_back(parseExpr());
         if (acceptSymbol(",")) {

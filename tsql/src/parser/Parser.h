@@ -103,11 +103,13 @@ class Parser {
     ExprPtr parseCast(const std::string& name, int line);
     ExprPtr parseNumber(const Token& t);
     TypeInfo parseType();
+    void checkCastAttributes(const TypeInfo& t) const;
 
     std::string_view text_;
     std::vector<Token> tokens_;
     std::size_t pos_ = 0;
     int depth_ = 0;
+    bool lastTypeHadArguments_ = false;
 };
 
 // Parses a batch; throws SqlError 102/105/113/191 on a syntax error.
