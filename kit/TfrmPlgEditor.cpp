@@ -1,0 +1,318 @@
+#include "kit/TfrmPlgEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+#include "kit/TplgKonverze.h"
+#include "kit/plgSql.h"
+
+namespace {
+
+bool JeCiselnyTyp(TplgTypAtributu typ) {
+    switch (typ) {
+        case taInt:
+        case taIdentity:
+        case taInt64:
+        case taIdentity64:
+        case taSmallInt:
+        case taByte:
+        case taBoolean:
+            return true;
+        default:
+            return typ >= taNumeric_4_2 && typ != taDateTime && typ != taTime;
+    }
+}
+
+bool JeCelociselnyTyp(TplgTypAtributu typ) {
+    return typ == taInt || typ == taIdentity || typ == taInt64 || typ == taIdentity64 || typ == taSmallInt ||
+           typ == taByte || typ == taBoolean;
+}
+
+const char* const kSloupec = "plgSloupec";
+const char* const kNulaPrazdna = "plgNulaPrazdna";
+
+}  // namespace
+
+// --- the edited row ---
+
+bool TplgRadekEditoru::Porovnani::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+com::Variant TplgRadekEditoru::hodnota(const std::string& sloupec) const {
+    const auto it = FHodnoty.find(sloupec);
+    return it == FHodnoty.end() ? com::Variant::null() : it->second;
+}
+
+void TplgRadekEditoru::nastav(const std::string& sloupec, const com::Variant& nova) {
+    const com::Variant stara = hodnota(sloupec);
+    if (stara == nova && stara.isNull() == nova.isNull())
+        return;
+    FHodnoty[sloupec] = nova;
+    FZmenene.insert(sloupec);
+    emit zmena(QString::fromStdString(sloupec));
+}
+
+void TplgRadekEditoru::nacti(std::map<std::string, com::Variant, Porovnani> hodnoty, bool novy) {
+    FHodnoty = std::move(hodnoty);
+    FZmenene.clear();
+    Novy = novy;
+    emit nacteno();
+}
+
+// --- the editor ---
+
+TfrmPlgEditor::TfrmPlgEditor(const TQuintor& quintor, const TplgTabulkaDef& tabulka, TplgRezimEditoru rezim,
+                             const com::Variant& idRadku, QWidget* parent)
+    : QDialog(parent), FQuintor(quintor), FTabulka(tabulka), FRezim(rezim), FIdRadku(idRadku) {
+    setObjectName(QStringLiteral("frmPlgEditor"));
+    DataSource = new TplgRadekEditoru();
+    DataSource->setParent(this);
+    VytvorOvladace();
+}
+
+TfrmPlgEditor::~TfrmPlgEditor() = default;
+
+void TfrmPlgEditor::VytvorOvladace() {
+    auto* hlavni = new QVBoxLayout(this);
+    auto* lista = new QToolBar(this);
+    lista->setObjectName(QStringLiteral("ToolBar1"));
+    BtnPredchozi = new QToolButton(lista);
+    BtnPredchozi->setObjectName(QStringLiteral("BtnPredchozi"));
+    BtnPredchozi->setText(QStringLiteral("<"));
+    BtnPredchozi->setToolTip(QStringLiteral("Předchozí záznam"));
+    BtnDalsi = new QToolButton(lista);
+    BtnDalsi->setObjectName(QStringLiteral("BtnDalsi"));
+    BtnDalsi->setText(QStringLiteral(">"));
+    BtnDalsi->setToolTip(QStringLiteral("Další záznam"));
+    BtnAkce = new QToolButton(lista);
+    BtnAkce->setObjectName(QStringLiteral("BtnAkce"));
+    BtnAkce->setText(QStringLiteral("Akce"));
+    BtnAkce->setPopupMode(QToolButton::InstantPopup);
+    BtnAkce->setVisible(false);
+    lista->addWidget(BtnPredchozi);
+    lista->addWidget(BtnDalsi);
+    lista->addWidget(BtnAkce);
+    hlavni->addWidget(lista);
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl->addTab(TabSheet1, QStringLiteral("Hlavní"));
+    hlavni->addWidget(PageControl, 1);
+    auto* panel = new QHBoxLayout();
+    panel->addStretch(1);
+    BtnOK = new QPushButton(QStringLiteral("OK"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
+    BtnStorno = new QPushButton(QStringLiteral("Storno"), this);
+    BtnStorno->setObjectName(QStringLiteral("BtnStorno"));
+    panel->addWidget(BtnOK);
+    panel->addWidget(BtnStorno);
+    hlavni->addLayout(panel);
+    connect(BtnOK, &QPushButton::clicked, this, [this] {
+        Chranene([this] {
+            if (Uloz())
+                accept();
+        });
+    });
+    connect(BtnStorno, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnPredchozi, &QToolButton::clicked, this, [this] { Chranene([this] { Presun(false); }); });
+    connect(BtnDalsi, &QToolButton::clicked, this, [this] { Chranene([this] { Presun(true); }); });
+    connect(DataSource, &TplgRadekEditoru::nacteno, this, [this] { ObnovOvladace(); });
+}
+
+void TfrmPlgEditor::Chranene(const std::function<void()>& obsluha) {
+    try {
+        obsluha();
+    } catch (const std::exception& e) {
+        try {
+            FQuintor.ShowError(e.what());
+        } catch (const std::exception&) {
+            QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TfrmPlgEditor::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !FOtevreno) {
+        FOtevreno = true;
+        Chranene([this] { OpenAllQueries(); });
+    }
+    QDialog::showEvent(event);
+}
+
+const TplgAtributTabulky* TfrmPlgEditor::Atribut(const std::string& sloupec) const {
+    for (int i = 0; i < FTabulka.PocetAtributu; ++i)
+        if (!TplgRadekEditoru::Porovnani{}(FTabulka.Atributy[i].JmenoSys, sloupec) &&
+            !TplgRadekEditoru::Porovnani{}(sloupec, FTabulka.Atributy[i].JmenoSys))
+            return &FTabulka.Atributy[i];
+    return nullptr;
+}
+
+void TfrmPlgEditor::OpenAllQueries() { NactiRadek(); }
+
+void TfrmPlgEditor::NactiRadek() {
+    std::map<std::string, com::Variant, TplgRadekEditoru::Porovnani> hodnoty;
+    const bool novy = FRezim == TplgRezimEditoru::Novy && FIdRadku.isNullOrEmpty();
+    if (!novy) {
+        TQuQuery dotaz = FQuintor.OpenSqlQuery("SELECT * FROM " + sqlIdent(FTabulka.JmenoSys) +
+                                               " WHERE ID=" + std::to_string(FIdRadku.toInt64()));
+        if (dotaz.Eof())
+            throw std::runtime_error("Záznam již neexistuje.");
+        for (int i = 0; i < dotaz.FieldCount(); ++i) hodnoty[dotaz.Field(i).Name()] = dotaz.FieldValue(i);
+    }
+    DataSource->nacti(std::move(hodnoty), novy);
+}
+
+void TfrmPlgEditor::ObnovOvladace() {
+    for (const auto& [control, sloupec] : FVazby) {
+        const com::Variant h = DataSource->hodnota(sloupec);
+        const QSignalBlocker blokace(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            const bool nulaPrazdna = edit->property(kNulaPrazdna).toBool();
+            edit->setText(h.isNullOrEmpty() ? QString() : QString::fromStdString(h.toString()));
+            if (!nulaPrazdna && h.isNullOrEmpty() && edit->property("plgCislo").toBool())
+                edit->setText(QStringLiteral("0"));
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->setCurrentIndex(combo->findData(QString::fromStdString(h.toString())));
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(!h.isNullOrEmpty() && h.toBool());
+        }
+    }
+}
+
+void TfrmPlgEditor::Navaz(QLabel* label, QWidget* control, const std::string& sloupec) {
+    const TplgAtributTabulky* atribut = Atribut(sloupec);
+    const QString titulek = atribut ? QString::fromStdString(atribut->JmenoVerejne) : QStringLiteral("???");
+    if (label)
+        label->setText(titulek);
+    if (atribut)
+        control->setToolTip(QString::fromStdString(atribut->Hint));
+    control->setProperty(kSloupec, QString::fromStdString(sloupec));
+    FVazby[control] = sloupec;
+    const bool cislo = atribut && JeCiselnyTyp(atribut->Typ);
+    const bool celeCislo = atribut && JeCelociselnyTyp(atribut->Typ);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        if (atribut && atribut->Delka > 0 && !cislo)
+            edit->setMaxLength(atribut->Delka);
+        edit->setProperty("plgCislo", cislo);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, sloupec, cislo, celeCislo](const QString& text) {
+            const QString t = text.trimmed();
+            if (!cislo) {
+                DataSource->nastav(sloupec, com::Variant(text.toStdString()));
+            } else if (t.isEmpty()) {
+                DataSource->nastav(sloupec, com::Variant::null());
+            } else {
+                bool ok = false;
+                const double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                if (ok)
+                    DataSource->nastav(sloupec, celeCislo ? com::Variant(static_cast<int32_t>(d)) : com::Variant(d));
+            }
+            (void)edit;
+        });
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->clear();
+        if (atribut)
+            for (const auto& [hodnota, text] : TplgKonverze::polozky(atribut->Konverze))
+                combo->addItem(QString::fromStdString(text), QString::fromStdString(hodnota));
+        connect(combo, &QComboBox::activated, this, [this, combo, sloupec, celeCislo](int index) {
+            const std::string h = combo->itemData(index).toString().toStdString();
+            DataSource->nastav(sloupec, celeCislo ? com::Variant(static_cast<int32_t>(std::stoi(h))) : com::Variant(h));
+        });
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setText(titulek);
+        connect(box, &QCheckBox::toggled, this, [this, sloupec](bool zaskrtnuto) {
+            DataSource->nastav(sloupec, com::Variant(zaskrtnuto));
+        });
+    }
+}
+
+void TfrmPlgEditor::NavazCislo(QLabel* label, QWidget* control, const std::string& sloupec, bool nulaJakoPrazdna) {
+    control->setProperty(kNulaPrazdna, nulaJakoPrazdna);
+    Navaz(label, control, sloupec);
+}
+
+bool TfrmPlgEditor::Validace() { return !DataSource->ReadOnly; }
+
+std::string TfrmPlgEditor::HodnotaSql(const std::string& /*sloupec*/, const com::Variant& h) const {
+    if (h.isNullOrEmpty())
+        return "NULL";
+    switch (h.type()) {
+        case VT_BOOL:
+            return h.toBool() ? "1" : "0";
+        case VT_BSTR:
+            return sqlText(h.toString());
+        default:
+            return h.toString();  // numbers with a decimal point
+    }
+}
+
+bool TfrmPlgEditor::Uloz() {
+    if (!Validace())
+        return false;
+    if (!DataSource->zmeneno())
+        return true;
+    const std::string tabulka = sqlIdent(FTabulka.JmenoSys);
+    if (DataSource->Novy) {
+        std::string sloupce, hodnoty;
+        for (const std::string& s : DataSource->zmenene()) {
+            sloupce += (sloupce.empty() ? "" : ", ") + sqlIdent(s);
+            hodnoty += (hodnoty.empty() ? "" : ", ") + HodnotaSql(s, DataSource->hodnota(s));
+        }
+        TQuQuery dotaz = FQuintor.OpenSqlQuery("INSERT INTO " + tabulka + "(" + sloupce + ") VALUES (" + hodnoty +
+                                               ")\rSELECT ID=CONVERT(INT, SCOPE_IDENTITY())");
+        if (!dotaz.Eof())
+            FIdRadku = dotaz.FieldValue(0);
+    } else {
+        std::string prirazeni;
+        for (const std::string& s : DataSource->zmenene())
+            prirazeni += (prirazeni.empty() ? "" : ", ") + sqlIdent(s) + "=" + HodnotaSql(s, DataSource->hodnota(s));
+        if (Atribut("Zmenil"))
+            prirazeni += ", Zmenil=SUSER_SNAME()";
+        if (Atribut("DatZmeny"))
+            prirazeni += ", DatZmeny=GETDATE()";
+        FQuintor.RunSqlBatch("UPDATE " + tabulka + " SET " + prirazeni +
+                             " WHERE ID=" + std::to_string(FIdRadku.toInt64()));
+    }
+    return true;
+}
+
+void TfrmPlgEditor::Presun(bool dalsi) {
+    if (FIdRadku.isNullOrEmpty() || DataSource->Novy)
+        return;
+    if (DataSource->zmeneno() && !Uloz())
+        return;
+    const std::string id = std::to_string(FIdRadku.toInt64());
+    TQuQuery dotaz = FQuintor.OpenSqlQuery(
+        "SELECT TOP 1 ID FROM " + sqlIdent(FTabulka.JmenoSys) + " WHERE ID" + (dalsi ? ">" : "<") + id +
+        " ORDER BY ID" + (dalsi ? "" : " DESC"));
+    if (dotaz.Eof())
+        return;
+    FIdRadku = dotaz.FieldValue(0);
+    FRezim = TplgRezimEditoru::Oprava;
+    OpenAllQueries();
+}
+
+void TfrmPlgEditor::SmazRadek(const TQuintor& q, const TplgTabulkaDef& tabulka, const com::Variant& id) {
+    if (id.isNullOrEmpty() || !q.AskYesNo("Opravdu si přejete smazat vybraný záznam?", 0))
+        return;
+    q.RunSqlBatch("DELETE FROM " + sqlIdent(tabulka.JmenoSys) + " WHERE ID=" + std::to_string(id.toInt64()));
+    q.RefreshBrowse(-1);
+}
