@@ -125,12 +125,14 @@ TObrazovkaObecnehoPrehledu::TObrazovkaObecnehoPrehledu(QWidget* AOwner, IQuintor
                                             QRect(924, 380, 90, 135), 28);
     SpeedButtonRight = new TDotykoveTlacitko(QStringLiteral("SpeedButtonRight"), QStringLiteral("▶"), this,
                                              QRect(924, 525, 90, 135), 28);
-    SpeedButtonOdhlasit = new TDotykoveTlacitko(QStringLiteral("SpeedButtonOdhlasit"), QStringLiteral("Zpět"), this,
-                                                QRect(864, 670, 150, 80), 20);
+    SpeedButtonOdhlasit = new TDotykoveTlacitko(QStringLiteral("SpeedButtonOdhlasit"), QStringLiteral("Zpět"),
+                                                this, QRect(864, 670, 150, 80), 20);
     connect(SpeedButtonUp, &QAbstractButton::clicked, this, chranene([this] { StrankaNahoru(dxTreeList1); }));
     connect(SpeedButtonDown, &QAbstractButton::clicked, this, chranene([this] { StrankaDolu(dxTreeList1); }));
-    connect(SpeedButtonLeft, &QAbstractButton::clicked, this, chranene([this] { StrankaVlevo(dxTreeList1); }));
-    connect(SpeedButtonRight, &QAbstractButton::clicked, this, chranene([this] { StrankaVpravo(dxTreeList1); }));
+    connect(SpeedButtonLeft, &QAbstractButton::clicked, this,
+            chranene([this] { StrankaVlevo(dxTreeList1); }));
+    connect(SpeedButtonRight, &QAbstractButton::clicked, this,
+            chranene([this] { StrankaVpravo(dxTreeList1); }));
     NastavModalniVysledek(SpeedButtonOdhlasit, mrCancel);
 }
 
@@ -151,8 +153,8 @@ void TObrazovkaObecnehoPrehledu::ZaregistrujPrehled() {
     if (CisloObecnehoPrehledu(Host(), FDefinice.JmenoView, false) >= 0) {
         return;
     }
-    RegistrujObecnyPrehled(Host(), FDefinice.JmenoView, FDefinice.TextView, FDefinice.Skupina, FDefinice.Nazev,
-                           FDefinice.Atributy);
+    RegistrujObecnyPrehled(Host(), FDefinice.JmenoView, FDefinice.TextView, FDefinice.Skupina,
+                           FDefinice.Nazev, FDefinice.Atributy);
 }
 
 void TObrazovkaObecnehoPrehledu::VytvorSloupce() {
@@ -173,8 +175,9 @@ void TObrazovkaObecnehoPrehledu::VytvorSloupce() {
     for (int i = 0; i < static_cast<int>(FSloupce.size()); ++i) {
         const TSloupecPrehledu& s = FSloupce[static_cast<size_t>(i)];
         QTreeWidgetItem* hlavicka = dxTreeList1->headerItem();
-        hlavicka->setData(i, Qt::UserRole,
-                          QString::fromStdString(FDefinice.JmenoView + "_" + s.Atribut.SysName));  // column name
+        hlavicka->setData(
+            i, Qt::UserRole,
+            QString::fromStdString(FDefinice.JmenoView + "_" + s.Atribut.SysName));  // column name
         dxTreeList1->setColumnWidth(i, std::max(1, s.Atribut.Sirka) * sirkaX);
     }
 }
@@ -213,7 +216,8 @@ void TObrazovkaObecnehoPrehledu::showEvent(QShowEvent* event) {
 void TObrazovkaObecnehoPrehledu::ObnovRozlozeni() {
     QSettings nastaveni = NastaveniRozlozeni();
     const QByteArray stav =
-        nastaveni.value(QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1")).toByteArray();
+        nastaveni.value(QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1"))
+            .toByteArray();
     if (!stav.isEmpty()) {
         dxTreeList1->header()->restoreState(stav);
     }

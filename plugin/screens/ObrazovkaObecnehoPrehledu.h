@@ -21,13 +21,13 @@ class TDotykoveTlacitko;
 
 // What one list screen shows.
 struct TDefiniceObecnehoPrehledu {
-    QString Nadpis;                          // heading and window caption
-    std::string JmenoView;                   // view name, also the overview's system name
-    std::string Skupina;                     // group of the registered overview
-    std::string Nazev;                       // caption of the registered overview
-    std::string TextView;                    // the view definition
-    std::vector<TAttrOfDefPreh> Atributy;    // in the order of the view's columns
-    std::string DotazRadku;                  // the row query over the view
+    QString Nadpis;                        // heading and window caption
+    std::string JmenoView;                 // view name, also the overview's system name
+    std::string Skupina;                   // group of the registered overview
+    std::string Nazev;                     // caption of the registered overview
+    std::string TextView;                  // the view definition
+    std::vector<TAttrOfDefPreh> Atributy;  // in the order of the view's columns
+    std::string DotazRadku;                // the row query over the view
 };
 
 // A grid row that sorts by the cells' values (numbers as numbers, dates as dates, texts by locale).

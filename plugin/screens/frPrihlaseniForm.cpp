@@ -10,14 +10,11 @@
 #include "plugin/screens/Meritko.h"
 #include "plugin/screens/PomObrazovky.h"
 #include "plugin/screens/frDialogForm.h"
+#include "plugin/screens/frPrehledOperaci.h"
 #include "plugin/screens/frVykazPraceForm.h"
 #include "plugin/screens/frVypnutiLCD.h"
 #include "plugin/screens/pfrKooperace.h"
 #include "plugin/screens/pfrRozpracovaneOperace.h"
-#if __has_include("plugin/screens/frPrehledOperaci.h")
-#include "plugin/screens/frPrehledOperaci.h"
-#define TAKTORA_MA_PREHLED_OPERACI 1
-#endif
 
 #include <QAction>
 #include <QFontMetrics>
@@ -32,9 +29,13 @@
 
 namespace {
 
-QString Text(const com::Variant& hodnota) { return QString::fromStdString(hodnota.toString()); }
+QString Text(const com::Variant& hodnota) {
+    return QString::fromStdString(hodnota.toString());
+}
 
-int Cele(const com::Variant& hodnota, int vychozi = 0) { return hodnota.isNull() ? vychozi : hodnota.toInt(); }
+int Cele(const com::Variant& hodnota, int vychozi = 0) {
+    return hodnota.isNull() ? vychozi : hodnota.toInt();
+}
 
 // The PC filter of the workplace list: a workplace is offered when the computer is not listed at
 // all, or is listed with that workplace.
@@ -58,10 +59,16 @@ void TPrihlaseniForm::go(IQuintor* Quintor) {
 }
 
 TPrihlaseniForm::TPrihlaseniForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD)
+    : TPrihlaseniForm(AOwner, aQuintor, aGD,
+                      {QStringLiteral("Číslo zaměstnance"), QStringLiteral("Heslo"),
+                       QStringLiteral("Pracoviště"), QStringLiteral("Potvrzení")}) {}
+
+TPrihlaseniForm::TPrihlaseniForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD,
+                                 const QStringList& NazvyFazi)
     : TZakladniForm(AOwner, aQuintor, aGD) {
     setObjectName(QStringLiteral("PrihlaseniForm"));
     setWindowTitle(QStringLiteral("Přihlášení"));
-    VytvorOvladace();
+    VytvorOvladace(NazvyFazi);
     PripojOvladace();
     NastavNahledKlaves(true);
 }
@@ -73,36 +80,33 @@ TPrihlaseniForm::~TPrihlaseniForm() {
     GD = nullptr;
 }
 
-QStringList TPrihlaseniForm::NazvyFazi() const {
-    return {QStringLiteral("Číslo zaměstnance"), QStringLiteral("Heslo"), QStringLiteral("Pracoviště"),
-            QStringLiteral("Potvrzení")};
-}
-
-void TPrihlaseniForm::VytvorOvladace() {
+void TPrihlaseniForm::VytvorOvladace(const QStringList& NazvyFazi) {
     LabelNadpis = new QLabel(QStringLiteral("Přihlášení zaměstnance"), this);
     LabelNadpis->setObjectName(QStringLiteral("LabelNadpis"));
     LabelNadpis->setFont(TMeritko::Pismo(26, true));
     Umisti(LabelNadpis, QRect(270, 10, 300, 60));
 
-    TreeViewFaze = VytvorStromFazi(this, NazvyFazi());
+    TreeViewFaze = VytvorStromFazi(this, NazvyFazi);
     TreeViewFaze->setFont(TMeritko::Pismo(18, true));
     Umisti(TreeViewFaze, QRect(10, 80, 250, 560));
     SpeedButtonFazeZpet = new TDotykoveTlacitko(QStringLiteral("SpeedButtonFazeZpet"), QStringLiteral("Zpět"),
                                                 this, QRect(10, 650, 250, 100), 20);
-    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Konec"), this,
-                                              QRect(864, 670, 150, 80), 20);
+    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Konec"),
+                                              this, QRect(864, 670, 150, 80), 20);
 
     ActionVykazPrace = PridejAkci(QStringLiteral("ActionVykazPrace"), QStringLiteral("Výkaz práce"));
     ActionRozpracovaneOperace =
         PridejAkci(QStringLiteral("ActionRozpracovaneOperace"), QStringLiteral("Rozpracované op."));
     ActionKooperace = PridejAkci(QStringLiteral("ActionKooperace"), QStringLiteral("Kooperace"));
     auto tlacitkoAkce = [this](const char* jmeno, QAction* akce, int x) {
-        auto* b = new TDotykoveTlacitko(QString::fromLatin1(jmeno), akce->text(), this, QRect(x, 10, 145, 60), 15);
+        auto* b =
+            new TDotykoveTlacitko(QString::fromLatin1(jmeno), akce->text(), this, QRect(x, 10, 145, 60), 15);
         b->setDefaultAction(akce);
         return b;
     };
     SpeedButtonVykazPrace = tlacitkoAkce("SpeedButtonVykazPrace", ActionVykazPrace, 569);
-    SpeedButtonRozpracovaneOperace = tlacitkoAkce("SpeedButtonRozpracovaneOperace", ActionRozpracovaneOperace, 719);
+    SpeedButtonRozpracovaneOperace =
+        tlacitkoAkce("SpeedButtonRozpracovaneOperace", ActionRozpracovaneOperace, 719);
     SpeedButtonKooperace = tlacitkoAkce("SpeedButtonKooperace", ActionKooperace, 869);
 
     VytvorStranky();
@@ -157,8 +161,9 @@ void TPrihlaseniForm::VytvorStranky() {
     LabelPotvrzeni2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelPotvrzeni2->setWordWrap(true);
     Umisti(LabelPotvrzeni2, QRect(40, 20, 660, 380));
-    SpeedButtonPrihlasit = new TDotykoveTlacitko(QStringLiteral("SpeedButtonPrihlasit"), QStringLiteral("Přihlásit"),
-                                                 TabSheet3, QRect(40, 420, 660, 110), 28);
+    SpeedButtonPrihlasit =
+        new TDotykoveTlacitko(QStringLiteral("SpeedButtonPrihlasit"), QStringLiteral("Přihlásit"), TabSheet3,
+                              QRect(40, 420, 660, 110), 28);
 
     // Badge.
     LabelCip = new QLabel(QStringLiteral("Přihlášení pomocí čipu"), TabSheet4);
@@ -176,11 +181,12 @@ void TPrihlaseniForm::VytvorStranky() {
 }
 
 void TPrihlaseniForm::PripojOvladace() {
-    connect(CalcPanel, &TKlavesnice::klavesa, this, [this](QAbstractButton* b) {
-        Chranene([this, b] { SpeedButtonCalcClick(b); });
-    });
-    connect(SpeedButtonFazeZpet, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonFazeZpetClick(); }));
-    connect(SpeedButtonStorno, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonStornoClick(); }));
+    connect(CalcPanel, &TKlavesnice::klavesa, this,
+            [this](QAbstractButton* b) { Chranene([this, b] { SpeedButtonCalcClick(b); }); });
+    connect(SpeedButtonFazeZpet, &QAbstractButton::clicked, this,
+            chranene([this] { SpeedButtonFazeZpetClick(); }));
+    connect(SpeedButtonStorno, &QAbstractButton::clicked, this,
+            chranene([this] { SpeedButtonStornoClick(); }));
     connect(SpeedButtonPrihlasit, &QAbstractButton::clicked, this,
             chranene([this] { SpeedButtonPrihlasitClick(); }));
     connect(SpeedButtonUp, &QAbstractButton::clicked, this, chranene([this] { StrankaNahoru(ScrollBox1); }));
@@ -226,7 +232,8 @@ bool TPrihlaseniForm::Spust() {
 
 void TPrihlaseniForm::NactiKonfiguraci() {
     TQuQuery dotaz = Host().OpenSqlQuery(
-        "SELECT TOP 1 PozadovatHeslo,HesloLCDQuit=isnull(HesloLCDQuit,''), IDTiskuPostupu=isnull(IDTiskuPostupu,0)"
+        "SELECT TOP 1 PozadovatHeslo,HesloLCDQuit=isnull(HesloLCDQuit,''), "
+        "IDTiskuPostupu=isnull(IDTiskuPostupu,0)"
         ", IDTiskuExp, ZpusobPrihlaseni, Stopky, PrebiratFontyPrehledu"
         ", COM_PortTXT=CASE WHEN COM_Port=1 THEN N'COM1' WHEN COM_Port=2 THEN N'COM2' ELSE N'COM1' END"
         ", COM_PocetZnakuNaCipu, COM_PocetOriznutoZleva, COM_PocetOriznutoZprava"
@@ -241,7 +248,9 @@ void TPrihlaseniForm::NactiKonfiguraci() {
     GrupovaniPracovist = TGlobalData::JePovolenoGrupovaniPracovist(Quintor.get());
     SloupecGrupovaniPracovist = TGlobalData::GetJmenoSloupceProGrupovaniPracovist(Quintor.get());
     const int zpusob = Cele(dotaz.FieldValueByName("ZpusobPrihlaseni"));
-    ZpusobPrihlaseni = zpusob == fUSBCteckou ? fUSBCteckou : zpusob == fCOMCteckou ? fCOMCteckou : fCislemAHeslem;
+    ZpusobPrihlaseni = zpusob == fUSBCteckou   ? fUSBCteckou
+                       : zpusob == fCOMCteckou ? fCOMCteckou
+                                               : fCislemAHeslem;
     FPozadovatHeslo = Cele(dotaz.FieldValueByName("PozadovatHeslo")) != 0;
     FComOriznoutZlevaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZleva"));
     FComOriznoutZpravaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZprava"));
@@ -268,7 +277,9 @@ void TPrihlaseniForm::PrevezmiRelaci(TGlobalData* gd) {
     AktualizujAkce();
 }
 
-void TPrihlaseniForm::AktualizujAkce() { ActionVykazPrace->setEnabled(FGD != nullptr); }
+void TPrihlaseniForm::AktualizujAkce() {
+    ActionVykazPrace->setEnabled(FGD != nullptr);
+}
 
 void TPrihlaseniForm::NastavFazi(int p) {
     Faze = p;
@@ -280,12 +291,14 @@ void TPrihlaseniForm::NastavFazi(int p) {
     const bool s2 = p <= fHeslo && ZpusobPrihlaseni == fCislemAHeslem;
     const bool s3 = p == FazePotvrzeni();
     const bool s4 = p == fCisZam && ctecka;
-    for (auto [stranka, viditelna] : {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
+    for (auto [stranka, viditelna] :
+         {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
         if (viditelna) {
             NastavViditelnostStranky(PageControl1, stranka, true);
         }
     }
-    for (auto [stranka, viditelna] : {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
+    for (auto [stranka, viditelna] :
+         {std::pair{TabSheet1, s1}, {TabSheet2, s2}, {TabSheet3, s3}, {TabSheet4, s4}}) {
         if (!viditelna) {
             NastavViditelnostStranky(PageControl1, stranka, false);
         }
@@ -339,7 +352,8 @@ void TPrihlaseniForm::SpeedButtonCalcClick(QAbstractButton* Tlacitko) {
             NastavFazi(fCisZam);
             return;
         }
-        PridejHodnotuFaze(TreeViewFaze, fHeslo, QStringLiteral(":-)\r") + QString::fromStdString(FGD->GJmenoZam));
+        PridejHodnotuFaze(TreeViewFaze, fHeslo,
+                          QStringLiteral(":-)\r") + QString::fromStdString(FGD->GJmenoZam));
         NastavFazi(FazePoPrihlaseni());
     }
 }
@@ -364,7 +378,8 @@ void TPrihlaseniForm::PrihlaseniCipem() {
         UvolniRelaci(false);
         cEditQu_KodCipu->clear();
         PrevezmiRelaci(
-            TGlobalData::PrihlaseniKodemZamestnance(Quintor.get(), kod.toStdString(), INI_IDTiskuPostupu).release());
+            TGlobalData::PrihlaseniKodemZamestnance(Quintor.get(), kod.toStdString(), INI_IDTiskuPostupu)
+                .release());
         if (FGD) {
             PridejHodnotuFaze(TreeViewFaze, Faze, QString::fromStdString(FGD->GJmenoZam));
             NastavFazi(FazePoPrihlaseni());
@@ -384,18 +399,24 @@ void TPrihlaseniForm::KodZeSeriovehoPortu(const QString& Kod) {
     PrihlaseniCipem();
 }
 
-QString TPrihlaseniForm::NazevPocitace() { return QSysInfo::machineHostName().left(255); }
+QString TPrihlaseniForm::NazevPocitace() {
+    return QSysInfo::machineHostName().left(255);
+}
 
-QString TPrihlaseniForm::DotazPracovist(bool Grupovani, const QString& Sloupec, const QString& NazevPocitace) {
+QString TPrihlaseniForm::DotazPracovist(bool Grupovani, const QString& Sloupec,
+                                        const QString& NazevPocitace) {
     const std::string filtr = PodminkaPCFiltru(NazevPocitace);
     if (!Grupovani) {
-        return QString::fromStdString("SELECT CP.ID, CP.Pracoviste, ISNULL(CP.nazev,'') \r  FROM TabCPraco CP \r"
-                                      "  WHERE CP.Blokovano=0 AND " +
-                                      filtr + " \r  ORDER BY CP.Pracoviste ");
+        return QString::fromStdString(
+            "SELECT CP.ID, CP.Pracoviste, ISNULL(CP.nazev,'') \r  FROM TabCPraco CP \r"
+            "  WHERE CP.Blokovano=0 AND " +
+            filtr + " \r  ORDER BY CP.Pracoviste ");
     }
     const std::string c = "CPE." + sqlIdent(Sloupec.toStdString());
     return QString::fromStdString(
-        "SELECT DISTINCT ID=MIN(CP.ID), Pracoviste=CASE WHEN COUNT(*)>1 THEN 'SP' ELSE MIN(CP.Pracoviste) END, " + c +
+        "SELECT DISTINCT ID=MIN(CP.ID), Pracoviste=CASE WHEN COUNT(*)>1 THEN 'SP' ELSE MIN(CP.Pracoviste) "
+        "END, " +
+        c +
         " \r  FROM TabCPraco CP \r  INNER JOIN TabCPraco_EXT CPE ON CPE.ID=CP.ID \r"
         "  WHERE CP.Blokovano=0 AND RTRIM(ISNULL(" +
         c + ",''))<>'' AND " + filtr + " \r  GROUP BY " + c + " ");
@@ -405,8 +426,8 @@ QStringList TPrihlaseniForm::RadkyTlacitka(const TQuQuery& Dotaz) {
     QStringList radky;
     const int pocet = Dotaz.FieldCount();
     for (int i = 1; i < pocet; ++i) {
-        if (QString::fromStdString(Dotaz.Field(i).Name()).compare(QLatin1String("BtnTxtColor"), Qt::CaseInsensitive) ==
-            0) {
+        if (QString::fromStdString(Dotaz.Field(i).Name())
+                .compare(QLatin1String("BtnTxtColor"), Qt::CaseInsensitive) == 0) {
             continue;
         }
         const com::Variant hodnota = Dotaz.FieldValue(i);
@@ -437,8 +458,9 @@ void TPrihlaseniForm::NaplnPracoviste() {
     const std::optional<TQuField> barva = dotaz.FindField("BtnTxtColor");
     int n = 0;
     for (; !dotaz.Eof(); dotaz.Next(), ++n) {
-        auto* b = new TDotykoveTlacitko(QStringLiteral("TlacitkoPracoviste%1").arg(n), QString(), ScrollBoxObsah,
-                                        QRect(kKrokX * (n % k), kKrokY * (n / k), kSirkaTlacitka, kVyskaTlacitka), 14);
+        auto* b = new TDotykoveTlacitko(
+            QStringLiteral("TlacitkoPracoviste%1").arg(n), QString(), ScrollBoxObsah,
+            QRect(kKrokX * (n % k), kKrokY * (n / k), kSirkaTlacitka, kVyskaTlacitka), 14);
         QStringList radky = RadkyTlacitka(dotaz);
         for (QString& radek : radky) {
             radek = ZkratNaSirku(radek, b->font(), TMeritko::Sk(kSirkaTlacitka));
@@ -451,7 +473,8 @@ void TPrihlaseniForm::NaplnPracoviste() {
                 b->setStyleSheet(QStringLiteral("color: %1;").arg(Text(hodnota)));
             }
         }
-        connect(b, &QAbstractButton::clicked, this, [this, b] { Chranene([this, b] { TlacitkoPracovisteClick(b); }); });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, b] { Chranene([this, b] { TlacitkoPracovisteClick(b); }); });
         b->show();
     }
     const int radku = (n + k - 1) / k;
@@ -473,7 +496,6 @@ void TPrihlaseniForm::SpeedButtonPrihlasitClick() {
     }
     FGD->IDPracoviste = FIDPracoviste;
     FGD->IDStroje = FIDStroje;
-#ifdef TAKTORA_MA_PREHLED_OPERACI
     bool odhlasen = false;
     try {
         odhlasen = TPrehledOperaciForm::go(Quintor.get(), FGD.get());
@@ -481,10 +503,6 @@ void TPrihlaseniForm::SpeedButtonPrihlasitClick() {
         NastavFazi(fPracoviste);
         throw;
     }
-#else
-    TDialogForm::go(Quintor.get(), mtInformation, dOk, QStringLiteral("Přehled operací není k dispozici."), true);
-    const bool odhlasen = true;
-#endif
     if (odhlasen) {
         UvolniRelaci(true);
         NastavFazi(fCisZam);

@@ -112,8 +112,9 @@ class TPrihlaseniForm : public TZakladniForm {
     TSeriovaCtecka* Ctecka = nullptr;
 
   protected:
+    // For the co-worker login: the screen with its own phase entries.
+    TPrihlaseniForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD, const QStringList& NazvyFazi);
     // Phase handling that the co-worker login changes.
-    virtual QStringList NazvyFazi() const;
     virtual int FazePotvrzeni() const { return fPotvrzeni; }
     virtual int FazePracoviste() const { return fPracoviste; }
     // After a successful login, the values are in the phase list: the next phase.
@@ -130,7 +131,7 @@ class TPrihlaseniForm : public TZakladniForm {
     void FormKeyPress(QChar& Key) override;
 
   private:
-    void VytvorOvladace();
+    void VytvorOvladace(const QStringList& NazvyFazi);
     void VytvorStranky();
     void PripojOvladace();
 

@@ -31,10 +31,10 @@ TVykazPraceForm::TVykazPraceForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     LabelZam->setFont(TMeritko::Pismo(22, true));
     Umisti(LabelZam, QRect(20, 80, 980, 40));
 
-    SpeedButtonDenni = new TDotykoveTlacitko(QStringLiteral("SpeedButtonDenni"), QStringLiteral("Denní"), this,
-                                             QRect(20, 140, 200, 70), 20);
-    SpeedButtonMesicni = new TDotykoveTlacitko(QStringLiteral("SpeedButtonMesicni"), QStringLiteral("Měsíční"), this,
-                                               QRect(230, 140, 200, 70), 20);
+    SpeedButtonDenni = new TDotykoveTlacitko(QStringLiteral("SpeedButtonDenni"), QStringLiteral("Denní"),
+                                             this, QRect(20, 140, 200, 70), 20);
+    SpeedButtonMesicni = new TDotykoveTlacitko(QStringLiteral("SpeedButtonMesicni"),
+                                               QStringLiteral("Měsíční"), this, QRect(230, 140, 200, 70), 20);
     auto* skupina = new QButtonGroup(this);
     for (TDotykoveTlacitko* b : {SpeedButtonDenni, SpeedButtonMesicni}) {
         b->setCheckable(true);
@@ -54,8 +54,8 @@ TVykazPraceForm::TVykazPraceForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     LabelVykaz->setFont(TMeritko::Pismo(24, true));
     LabelVykaz->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Umisti(LabelVykaz, QRect(20, 240, 980, 420));
-    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Zpět"), this,
-                                              QRect(864, 670, 150, 80), 20);
+    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Zpět"),
+                                              this, QRect(864, 670, 150, 80), 20);
 
     FDatum = QDate::currentDate();
     if (GD != nullptr) {
@@ -95,9 +95,13 @@ QDate TVykazPraceForm::Krok(const QDate& Datum, bool Mesicni, int Smer) {
     return prvni.addMonths(Smer);
 }
 
-bool TVykazPraceForm::Mesicni() const { return SpeedButtonMesicni->isChecked(); }
+bool TVykazPraceForm::Mesicni() const {
+    return SpeedButtonMesicni->isChecked();
+}
 
-void TVykazPraceForm::NastavDatum(const QDate& Datum) { FDatum = Datum; }
+void TVykazPraceForm::NastavDatum(const QDate& Datum) {
+    FDatum = Datum;
+}
 
 TVykazPrace TVykazPraceForm::NactiVykaz() const {
     const QString dotaz =
@@ -123,8 +127,9 @@ TVykazPrace TVykazPraceForm::NactiVykaz() const {
 }
 
 QString TVykazPraceForm::TextVykazu(const TVykazPrace& Vykaz) const {
-    const QString obdobi = Mesicni() ? QStringLiteral("Měsíc:  %1 / %2").arg(FDatum.month()).arg(FDatum.year())
-                                     : QStringLiteral("Datum:  %1").arg(FDatum.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString obdobi =
+        Mesicni() ? QStringLiteral("Měsíc:  %1 / %2").arg(FDatum.month()).arg(FDatum.year())
+                  : QStringLiteral("Datum:  %1").arg(FDatum.toString(QStringLiteral("dd.MM.yyyy")));
     return obdobi + QStringLiteral("\r\r\r") + QStringLiteral("Plnění:  ") + FormatCislo(Vykaz.Plneni()) +
            QStringLiteral(" %\r\r") + QStringLiteral("Normovaný čas (v úkolové mzdě):  ") +
            FormatCislo(Vykaz.NormoCas) + QStringLiteral(" min\r\r") +

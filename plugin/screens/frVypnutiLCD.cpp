@@ -16,7 +16,8 @@
 
 bool TVypnutiLCDForm::BezHesla(IQuintor* Quintor) {
     TQuQuery dotaz = TQuintor(Quintor).OpenSqlQuery(
-        " IF ISNULL(convert(nvarchar,(SELECT HesloLCDQuit FROM MTab_LCDKonfigurace WHERE ID=0)),'')='' SELECT "
+        " IF ISNULL(convert(nvarchar,(SELECT HesloLCDQuit FROM MTab_LCDKonfigurace WHERE ID=0)),'')='' "
+        "SELECT "
         "ukoncit=1 ELSE select ukoncit=0 ");
     if (dotaz.Eof()) {
         return false;
@@ -48,8 +49,8 @@ TVypnutiLCDForm::TVypnutiLCDForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     Umisti(TreeViewFaze, QRect(10, 80, 250, 560));
     SpeedButtonFazeZpet = new TDotykoveTlacitko(QStringLiteral("SpeedButtonFazeZpet"), QStringLiteral("Zpět"),
                                                 this, QRect(10, 650, 250, 100), 20);
-    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Konec"), this,
-                                              QRect(864, 670, 150, 80), 20);
+    SpeedButtonStorno = new TDotykoveTlacitko(QStringLiteral("SpeedButtonStorno"), QStringLiteral("Konec"),
+                                              this, QRect(864, 670, 150, 80), 20);
 
     PageControl1 = VytvorPageControl(this);
     Umisti(PageControl1, QRect(270, 80, 744, 580));
@@ -76,15 +77,16 @@ TVypnutiLCDForm::TVypnutiLCDForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     LabelPotvrzeni2->setFont(TMeritko::Pismo(19, true));
     LabelPotvrzeni2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Umisti(LabelPotvrzeni2, QRect(40, 20, 660, 380));
-    SpeedButtonOdhlasit = new TDotykoveTlacitko(QStringLiteral("SpeedButtonOdhlasit"),
-                                                QStringLiteral("Ukončit Taktora"), TabSheet2,
-                                                QRect(40, 420, 660, 110), 28);
+    SpeedButtonOdhlasit =
+        new TDotykoveTlacitko(QStringLiteral("SpeedButtonOdhlasit"), QStringLiteral("Ukončit Taktora"),
+                              TabSheet2, QRect(40, 420, 660, 110), 28);
 
-    connect(CalcPanel, &TKlavesnice::klavesa, this, [this](QAbstractButton* b) {
-        Chranene([this, b] { SpeedButtonCalcClick(b); });
-    });
-    connect(SpeedButtonFazeZpet, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonFazeZpetClick(); }));
-    connect(SpeedButtonOdhlasit, &QAbstractButton::clicked, this, chranene([this] { SpeedButtonOdhlasitClick(); }));
+    connect(CalcPanel, &TKlavesnice::klavesa, this,
+            [this](QAbstractButton* b) { Chranene([this, b] { SpeedButtonCalcClick(b); }); });
+    connect(SpeedButtonFazeZpet, &QAbstractButton::clicked, this,
+            chranene([this] { SpeedButtonFazeZpetClick(); }));
+    connect(SpeedButtonOdhlasit, &QAbstractButton::clicked, this,
+            chranene([this] { SpeedButtonOdhlasitClick(); }));
     NastavModalniVysledek(SpeedButtonStorno, mrCancel);
     NastavNahledKlaves(true);
 }
@@ -120,8 +122,10 @@ void TVypnutiLCDForm::SpeedButtonCalcClick(QAbstractButton* Tlacitko) {
         return;
     }
     TQuQuery dotaz = Host().OpenSqlQuery(
-        " SELECT heslo=ISNULL(convert(nvarchar,(SELECT HesloLCDQuit FROM MTab_LCDKonfigurace WHERE ID=0)), '') ");
-    const QString heslo = dotaz.Eof() ? QString() : QString::fromStdString(dotaz.FieldValueByName("heslo").toString());
+        " SELECT heslo=ISNULL(convert(nvarchar,(SELECT HesloLCDQuit FROM MTab_LCDKonfigurace WHERE ID=0)), "
+        "'') ");
+    const QString heslo =
+        dotaz.Eof() ? QString() : QString::fromStdString(dotaz.FieldValueByName("heslo").toString());
     if (heslo != FHesloStr) {
         TDialogForm::go(Quintor.get(), mtError, dOk, QStringLiteral("Nesprávné heslo."), true);
         return;

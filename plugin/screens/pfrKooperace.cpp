@@ -40,7 +40,8 @@ TDefiniceObecnehoPrehledu TKooperaceForm::DefinicePrehledu() {
     };
     d.TextView =
         "SELECT X_IDPrikaz=PrP.IDPrikaz, X_Doklad=PrP.Doklad, X_Alt=PrP.Alt, X_IDKmenZbozi=KZ.ID,\r"
-        "  Kusy_Zive=PrP.Kusy_zive, KusyPredOperaci=PrP.KusyPredOperaci, X_CisloZakazky=ISNULL(Z.CisloZakazky,''),\r"
+        "  Kusy_Zive=PrP.Kusy_zive, KusyPredOperaci=PrP.KusyPredOperaci, "
+        "X_CisloZakazky=ISNULL(Z.CisloZakazky,''),\r"
         "  PrikazRada=P.Rada, PrikazCislo=P.Prikaz, TerminDodavkyDat=DZ.TerminDodavkyDat,\r"
         "  SkupZbo=KZ.SkupZbo, RegCis=KZ.RegCis, Nazev1_KZ=KZ.Nazev1, Nazev2_KZ=KZ.Nazev2,\r"
         "  Operace=PrP.operace, NazevOperace=ISNULL(PrP.nazev,''), KodKoop=ISNULL(ck.Kod,'')\r"
@@ -54,11 +55,15 @@ TDefiniceObecnehoPrehledu TKooperaceForm::DefinicePrehledu() {
         "WHERE P.stavprikazu=30 AND PrP.splneno=0 AND PrP.prednastaveno=1 AND PrP.Kusy_zive>0.0"
         " AND PrP.KusyPredOperaci>0.0 AND PrP.Typ=2\r"
         "  AND NOT (EXISTS(SELECT * FROM TabPolKoopObj pk INNER JOIN TabKoopObj hk ON hk.ID=pk.IDObjednavky\r"
-        "                  WHERE pk.IDPrikaz=PrP.IDPrikaz AND pk.DokladPrPostup=PrP.Doklad AND pk.AltPrPostup=PrP.Alt"
+        "                  WHERE pk.IDPrikaz=PrP.IDPrikaz AND pk.DokladPrPostup=PrP.Doklad AND "
+        "pk.AltPrPostup=PrP.Alt"
         " AND hk.Splneno=1)\r"
-        "       AND NOT EXISTS(SELECT * FROM TabPolKoopObj pk INNER JOIN TabKoopObj hk ON hk.ID=pk.IDObjednavky\r"
-        "                  WHERE pk.IDPrikaz=PrP.IDPrikaz AND pk.DokladPrPostup=PrP.Doklad AND pk.AltPrPostup=PrP.Alt"
+        "       AND NOT EXISTS(SELECT * FROM TabPolKoopObj pk INNER JOIN TabKoopObj hk ON "
+        "hk.ID=pk.IDObjednavky\r"
+        "                  WHERE pk.IDPrikaz=PrP.IDPrikaz AND pk.DokladPrPostup=PrP.Doklad AND "
+        "pk.AltPrPostup=PrP.Alt"
         " AND ISNULL(hk.Splneno,0)=0))";
-    d.DotazRadku = " SELECT X.* \r FROM qvw_PrehledKooperaciLCD X \r WHERE 1=1 \r ORDER BY X.TerminDodavkyDat ASC ";
+    d.DotazRadku =
+        " SELECT X.* \r FROM qvw_PrehledKooperaciLCD X \r WHERE 1=1 \r ORDER BY X.TerminDodavkyDat ASC ";
     return d;
 }

@@ -50,9 +50,11 @@ TDefiniceObecnehoPrehledu TRozpracovaneOperaceForm::DefinicePrehledu() {
     d.TextView =
         "SELECT X_IDPrikaz=PrP.IDPrikaz, X_Doklad=PrP.Doklad, X_Alt=PrP.Alt, X_IDZamestnance=cz.ID,\r"
         "  X_IDPracoviste=PrP.pracoviste, X_IDKmenZbozi=KZ.ID,\r"
-        "  Zamestnanec=LTRIM(RTRIM(ISNULL(LTRIM(RTRIM(cz.Prijmeni)),'')+' '+ISNULL(LTRIM(RTRIM(cz.Jmeno)),''))),\r"
+        "  Zamestnanec=LTRIM(RTRIM(ISNULL(LTRIM(RTRIM(cz.Prijmeni)),'')+' "
+        "'+ISNULL(LTRIM(RTRIM(cz.Jmeno)),''))),\r"
         "  Pracoviste=ISNULL(cp.Pracoviste,''), PracovisteNazev=ISNULL(cp.Nazev,''),\r"
-        "  KusyPredOperaci=PrP.KusyPredOperaci, Kusy_Zive=PrP.Kusy_zive, TerminDodavkyDat=DZ.TerminDodavkyDat,\r"
+        "  KusyPredOperaci=PrP.KusyPredOperaci, Kusy_Zive=PrP.Kusy_zive, "
+        "TerminDodavkyDat=DZ.TerminDodavkyDat,\r"
         "  X_CisloZakazky=ISNULL(Z.CisloZakazky,''), PrikazRada=P.Rada, PrikazCislo=P.Prikaz,\r"
         "  SkupZbo=KZ.SkupZbo, RegCis=KZ.RegCis, Nazev1_KZ=KZ.Nazev1, Nazev2_KZ=KZ.Nazev2,\r"
         "  Operace=PrP.operace, NazevOperace=ISNULL(PrP.nazev,''), TAC_N=PrP.TAC_N,\r"
@@ -61,7 +63,8 @@ TDefiniceObecnehoPrehledu TRozpracovaneOperaceForm::DefinicePrehledu() {
         "FROM TabPrikaz P\r"
         "  INNER JOIN TabPrPostup PrP ON PrP.IDPrikaz=P.ID AND PrP.IDOdchylkyDo IS NULL\r"
         "  INNER JOIN TabKmenZbozi KZ ON KZ.ID=PrP.Dilec\r"
-        "  LEFT OUTER JOIN MTab_LCDTerminal T ON T.IDPrikaz=PrP.IDPrikaz AND T.Doklad=PrP.Doklad AND T.Alt=PrP.Alt"
+        "  LEFT OUTER JOIN MTab_LCDTerminal T ON T.IDPrikaz=PrP.IDPrikaz AND T.Doklad=PrP.Doklad AND "
+        "T.Alt=PrP.Alt"
         " AND T.IDKolegy IS NULL\r"
         "  LEFT OUTER JOIN TabCisZam cz ON T.IDZam=cz.ID\r"
         "  LEFT OUTER JOIN TabZakazka Z ON Z.ID=P.IDZakazka\r"
@@ -71,7 +74,8 @@ TDefiniceObecnehoPrehledu TRozpracovaneOperaceForm::DefinicePrehledu() {
         "  LEFT OUTER JOIN TabCisOrg CO ON CO.CisloOrg=DZ.CisloOrg\r"
         "WHERE P.stavprikazu=30 AND PrP.splneno=0 AND PrP.prednastaveno=1 AND ISNULL(T.Akce,0) IN (10,20)";
     d.DotazRadku =
-        " SELECT X.* \r FROM qvw_RozpracovaneOperaceLCD X \r WHERE 1=1 \r ORDER BY (CASE WHEN X.AkceLCD=0 then 1000 "
+        " SELECT X.* \r FROM qvw_RozpracovaneOperaceLCD X \r WHERE 1=1 \r ORDER BY (CASE WHEN X.AkceLCD=0 "
+        "then 1000 "
         "else X.AkceLCD END)  ASC, X.TerminDodavkyDat ASC ";
     return d;
 }
