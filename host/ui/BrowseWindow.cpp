@@ -112,8 +112,9 @@ void BrowseWindow::buildActions() {
         QAction* item = menu->addAction(q(action.caption));
         item->setObjectName(q("Akce_" + action.systemName));
         item->setShortcut(VirtualKey::toKeySequence(action.hotKey));
-        item->setShortcutContext(Qt::WindowShortcut);
-        addAction(item);
+        // Hot keys act on the grid's rows: Enter or Delete typed in the search line stay its own.
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        grid_->addAction(item);
         connect(item, &QAction::triggered, this, [this, action] { runAction(action); });
     }
     actionsButton_->setEnabled(!actions_.empty());

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include "HostFixture.h"
 #include "ModalAnswerer.h"
@@ -63,6 +65,22 @@ TEST_F(ExternalActionTest, ActionRunsItsPluginWithTheCurrentAndMarkedRows) {
     std::string id = std::to_string(actionId("Zapis"));
     EXPECT_EQ(probeLog(), (std::vector<std::string>{"run " + id + " 11022 TabCPraco row=2 marked=",
                                                     "run " + id + " 11022 TabCPraco row=1 marked=2,1"}));
+    window->close();
+}
+
+TEST_F(ExternalActionTest, HotKeyOnTheGridRunsTheAction) {
+    exec("UPDATE TabExtKom SET HotKey=113 WHERE NazevSys=N'Zapis'");
+    host::BrowseWindow* window = openWorkplaces();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Typed into the search line the key stays the line's own.
+    auto* search = window->findChild<QLineEdit*>("EditFiltr");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_F2);
+    EXPECT_TRUE(probeLog().empty());
+    window->grid()->setFocus();
+    QTest::keyClick(window->grid(), Qt::Key_F2);
+    EXPECT_EQ(probeLog().size(), 1u);
     window->close();
 }
 
