@@ -249,7 +249,7 @@ void TfrmPlgEditor::NavazCislo(QLabel* label, QWidget* control, const std::strin
     Navaz(label, control, sloupec);
 }
 
-bool TfrmPlgEditor::Validace() { return !DataSource->ReadOnly; }
+bool TfrmPlgEditor::Validace() { return true; }
 
 std::string TfrmPlgEditor::HodnotaSql(const std::string& /*sloupec*/, const com::Variant& h) const {
     if (h.isNullOrEmpty())
@@ -265,6 +265,8 @@ std::string TfrmPlgEditor::HodnotaSql(const std::string& /*sloupec*/, const com:
 }
 
 bool TfrmPlgEditor::Uloz() {
+    if (DataSource->ReadOnly)
+        return true;  // nothing can have changed
     if (!Validace())
         return false;
     if (!DataSource->zmeneno())

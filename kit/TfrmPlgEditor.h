@@ -106,7 +106,7 @@ class TfrmPlgEditor : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     // Runs a handler so that an exception reaches the user through the host and never Qt.
-    void Chranene(const std::function<void()>& obsluha);
+    virtual void Chranene(const std::function<void()>& obsluha);
 
   private:
     void VytvorOvladace();
