@@ -49,7 +49,15 @@ std::string nameKey(std::string_view name) {
 
 void Catalog::open(sqlite3* db) {
     db_ = db;
-    for (int attempt = 0;; ++attempt) {
+    // An existing database is only read here: opening must not wait for another session's writes.
+    bool present = false;
+    {
+        Statement3 s(db_,
+                     "SELECT count(*) FROM main.sqlite_master WHERE name IN ('__tsql_objects', "
+                     "'__tsql_identity', '__tsql_meta')");
+        present = s.step() && sqlite3_column_int(s.get(), 0) == 3;
+    }
+    for (int attempt = 0; !present; ++attempt) {
         try {
             execSql(db_, kCreateStorage);
             break;

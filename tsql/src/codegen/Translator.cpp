@@ -118,6 +118,15 @@ Sql Translator::literal(const Value& v) {
             t += ".0";
         }
         s.text = t[0] == '-' ? "(" + t + ")" : t;
+    } else if (v.isText() && v.asText().find('\0') != std::string::npos) {
+        // A NUL would end the SQL text: spell the bytes out.
+        static const char* hex = "0123456789ABCDEF";
+        std::string t = "CAST(X'";
+        for (unsigned char b : v.asText()) {
+            t += hex[b >> 4];
+            t += hex[b & 15];
+        }
+        s.text = t + "' AS TEXT)";
     } else if (v.isText()) {
         s.text = quoteString(v.asText());
     } else {
@@ -1097,7 +1106,8 @@ std::string Translator::fromClause(const std::vector<TableRefPtr>& from, Scope& 
 // ---------------------------------------------------------------- SELECT
 
 // In a grouped query an ORDER BY column must be one of the groups (8127).
-void Translator::checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e, const Sql& ordered) {
+void Translator::checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e,
+                                      const Sql& ordered) {
     if (e.kind != ExprKind::Column || ordered.isAggregate) {
         return;
     }
@@ -1119,7 +1129,9 @@ void Translator::checkOrderByGrouping(const SelectStmt& s, const Scope& scope, c
             name += c;
         }
     }
-    raiseError(8127, "Column \"" + name + "\" is invalid in the ORDER BY clause because it is not contained in either an aggregate function or the GROUP BY clause.");
+    raiseError(8127, "Column \"" + name +
+                         "\" is invalid in the ORDER BY clause because it is not contained in either an "
+                         "aggregate function or the GROUP BY clause.");
 }
 
 // A plain column in the select list of a grouped query must be one of the groups (8120).
@@ -1598,7 +1610,8 @@ std::string Translator::uniqueIndexSql(const TableDef& t, const std::string& sql
         cols += (cols.empty() ? "" : ", ") + term;
     }
     (void)anyNullable;
-    return "CREATE UNIQUE INDEX " + sqliteIndexName + " ON " + quoteIdentifier(t.storageName()) + " (" + cols + ")";
+    return "CREATE UNIQUE INDEX " + sqliteIndexName + " ON " + quoteIdentifier(t.storageName()) + " (" +
+           cols + ")";
 }
 
 std::string Translator::defaultFor(const ColumnDef& c, const TableDef& t) {

@@ -924,8 +924,13 @@ void Interpreter::beginWrite(const char* sql) {
 }
 
 void Interpreter::runInStatementTransaction(const std::function<void()>& body, bool temporaryOnly) {
-    // Work on temporary tables alone takes no lock on the shared file.
+    // Work on temporary tables alone takes no lock on the shared file. A user transaction starts
+    // its SQLite transaction with its first write, so that reading sessions never wait for it.
     bool autocommit = s_.tranCount == 0 && !temporaryOnly;
+    if (s_.tranCount > 0 && !s_.sqliteTransactionOpen) {
+        beginWrite(temporaryOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+        s_.sqliteTransactionOpen = true;
+    }
     beginWrite(autocommit ? "BEGIN IMMEDIATE" : "SAVEPOINT tsql_statement");
     try {
         body();
@@ -1116,7 +1121,8 @@ void Interpreter::truncate(const Statement& st) {
 // ---------------------------------------------------------------- DDL
 
 std::string Interpreter::indexSqlName(const TableDef& t, const std::string& index) const {
-    return std::string(t.temporary ? "temp." : "main.") + quoteIdentifier("tsqlix_" + t.storageName() + "_" + index);
+    return std::string(t.temporary ? "temp." : "main.") +
+           quoteIdentifier("tsqlix_" + t.storageName() + "_" + index);
 }
 
 std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const IndexDef& ix) const {
@@ -1127,7 +1133,8 @@ std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const Index
     for (const auto& c : ix.columns) {
         cols += (cols.empty() ? "" : ", ") + quoteIdentifier(t.findColumn(c)->name);
     }
-    return "CREATE INDEX " + indexSqlName(t, ix.name) + " ON " + quoteIdentifier(t.storageName()) + " (" + cols + ")";
+    return "CREATE INDEX " + indexSqlName(t, ix.name) + " ON " + quoteIdentifier(t.storageName()) + " (" +
+           cols + ")";
 }
 
 void Interpreter::createTableStorage(const TableDef& def) {
@@ -1769,6 +1776,9 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,
                     "used, all subsequent parameters must be passed in the form '@name = value'.",
                 15);
         }
+        if (def.params.empty()) {
+            raiseError(8146, "Procedure " + proc.name + " has no parameters and arguments were supplied.");
+        }
         if (p >= def.params.size()) {
             raiseError(8144, "Procedure or function " + proc.name + " has too many arguments specified.");
         }
@@ -2205,7 +2215,8 @@ void Interpreter::restoreTableVariables(const std::vector<TableVariableCopy>& co
             marks += i ? ", ?" : "?";
         }
         if (!c.rows.empty()) {
-            Statement3 ins(s_.db(), "INSERT INTO " + t->sqliteName() + " (" + c.columns + ") VALUES (" + marks + ")");
+            Statement3 ins(s_.db(),
+                           "INSERT INTO " + t->sqliteName() + " (" + c.columns + ") VALUES (" + marks + ")");
             for (const auto& row : c.rows) {
                 ins.reset();
                 for (std::size_t i = 0; i < row.size(); ++i) {
@@ -2226,10 +2237,13 @@ void Interpreter::rollbackAll() {
         } catch (const std::exception&) {
         }
         try {
-            execSql(s_.db(), "ROLLBACK");
+            if (s_.sqliteTransactionOpen) {
+                execSql(s_.db(), "ROLLBACK");
+            }
         } catch (const std::exception&) {
         }
         s_.tranCount = 0;
+        s_.sqliteTransactionOpen = false;
         afterRollback();
         try {
             restoreTableVariables(copies);
@@ -2241,9 +2255,6 @@ void Interpreter::rollbackAll() {
 void Interpreter::transaction(const Statement& st) {
     switch (st.kind) {
         case StatementKind::BeginTran:
-            if (s_.tranCount == 0) {
-                beginWrite("BEGIN IMMEDIATE");
-            }
             ++s_.tranCount;
             break;
         case StatementKind::CommitTran:
@@ -2251,7 +2262,10 @@ void Interpreter::transaction(const Statement& st) {
                 raiseError(3902, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
             }
             if (--s_.tranCount == 0) {
-                execSql(s_.db(), "COMMIT");
+                if (s_.sqliteTransactionOpen) {
+                    execSql(s_.db(), "COMMIT");
+                    s_.sqliteTransactionOpen = false;
+                }
                 s_.identityAllocated.clear();
                 s_.savepoints.clear();
             }
@@ -2273,6 +2287,10 @@ void Interpreter::transaction(const Statement& st) {
         case StatementKind::SaveTran:
             if (s_.tranCount == 0) {
                 raiseError(628, "Cannot issue SAVE TRANSACTION when there is no active transaction.");
+            }
+            if (!s_.sqliteTransactionOpen) {
+                beginWrite("BEGIN");
+                s_.sqliteTransactionOpen = true;
             }
             execSql(s_.db(), "SAVEPOINT " + quoteIdentifier("tsql_save_" + nameKey(st.name)));
             s_.savepoints.insert(nameKey(st.name));

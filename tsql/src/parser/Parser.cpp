@@ -2299,7 +2299,8 @@ void Parser::checkCastAttributes(const TypeInfo& t) const {
         case TypeId::Text:
         case TypeId::NText:
         case TypeId::Image: {
-            SqlError e = makeError(291, "CAST or CONVERT: invalid attributes specified for type '" + typeName(t.id) + "'");
+            SqlError e = makeError(
+                291, "CAST or CONVERT: invalid attributes specified for type '" + typeName(t.id) + "'");
             Message m = e.message();
             m.line = peek().line;
             throw SqlError(m);
