@@ -110,6 +110,7 @@ void TPrihlaseniForm::VytvorOvladace(const QStringList& NazvyFazi) {
     SpeedButtonKooperace = tlacitkoAkce("SpeedButtonKooperace", ActionKooperace, 869);
 
     VytvorStranky();
+    AktualizujAkce();
 
     Ctecka = new TSeriovaCtecka(this);
 }
