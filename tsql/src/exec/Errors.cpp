@@ -31,6 +31,7 @@ bool isStatementTerminating(const Message& m) {
         case 8152:  // truncation
         case 544:   // explicit identity value
         case 8101:
+        case 1222:  // lock request time-out
         case 266:
         case 512:
         case 3902:  // COMMIT without BEGIN

@@ -479,7 +479,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
                             "\", table \"" + displayName(table) + "\"" +
                             (column.empty() ? "" : ", column '" + column + "'") + ".");
     }
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
         raiseError(1222, "Lock request time out period exceeded.");
     }
     if (rc == SQLITE_TOOBIG) {
@@ -916,7 +916,7 @@ void Interpreter::beginWrite(const char* sql) {
         execSql(s_.db(), sql);
     } catch (const std::runtime_error&) {
         int rc = sqlite3_errcode(s_.db());
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
             raiseError(1222, "Lock request time out period exceeded.");
         }
         throw;
