@@ -475,7 +475,9 @@ void TGlobalData::UkoncitOperaci(int IDTerm, double DobreKusy, double ZmetKusy, 
         "        INSERT INTO TabPrKVazby_EXT(ID) VALUES(@IDPrKV) \r"
         "      IF EXISTS(SELECT * FROM TabPrKVazby_EXT WHERE ID=@IDPrKV AND ISNULL(_PuvZadMnoz,0.0)=0.0) \r"
         "      BEGIN \r"
-        "        UPDATE TabPrKVazby_EXT SET _PuvZadMnoz=(SELECT mnoz_zad FROM TabPrKVazby WHERE ID=@IDPrKV) "
+        // A line keeps the quantity from before its first change, also when that was 0.
+        "        UPDATE TabPrKVazby_EXT \r"
+        "          SET _PuvZadMnoz=ISNULL(_PuvZadMnoz, (SELECT mnoz_zad FROM TabPrKVazby WHERE ID=@IDPrKV)) "
         "\r"
         "          WHERE ID=@IDPrKV \r"
         "        UPDATE TabPrKVazby SET Mnoz_zad=@MnozMaterial WHERE ID=@IDPrKV \r"
