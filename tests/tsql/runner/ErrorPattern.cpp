@@ -9,7 +9,7 @@
 namespace tsqltest {
 namespace {
 
-int toInt(const std::string& word, std::string_view spec) {
+int toInt(const std::string& word, std::string_view text) {
     try {
         size_t used = 0;
         int v = std::stoi(word, &used);
@@ -18,13 +18,13 @@ int toInt(const std::string& word, std::string_view spec) {
         }
     } catch (const std::exception&) {
     }
-    throw std::runtime_error("bad number '" + word + "' in error pattern '" + std::string(spec) + "'");
+    throw std::runtime_error("bad number '" + word + "' in error pattern '" + std::string(text) + "'");
 }
 
 }  // namespace
 
-ErrorPattern ErrorPattern::parse(std::string_view spec) {
-    std::istringstream in{std::string(spec)};
+ErrorPattern ErrorPattern::parse(std::string_view text) {
+    std::istringstream in{std::string(text)};
     std::vector<std::string> w;
     for (std::string s; in >> s;) {
         w.push_back(s);
@@ -32,25 +32,25 @@ ErrorPattern ErrorPattern::parse(std::string_view spec) {
     ErrorPattern p;
     size_t i = 0;
     if (i < w.size() && !w[i].empty() && std::isdigit(static_cast<unsigned char>(w[i][0]))) {
-        p.number_ = toInt(w[i++], spec);
+        p.number_ = toInt(w[i++], text);
     }
     while (i < w.size()) {
         const std::string key = w[i++];
         if (i >= w.size()) {
-            throw std::runtime_error("'" + key + "' without a value in error pattern '" + std::string(spec) +
+            throw std::runtime_error("'" + key + "' without a value in error pattern '" + std::string(text) +
                                      "'");
         }
         const std::string value = w[i++];
         if (key == "level") {
-            p.level_ = toInt(value, spec);
+            p.level_ = toInt(value, text);
         } else if (key == "state") {
-            p.state_ = toInt(value, spec);
+            p.state_ = toInt(value, text);
         } else if (key == "line") {
-            p.line_ = toInt(value, spec);
+            p.line_ = toInt(value, text);
         } else if (key == "procedure") {
             p.procedure_ = value;
         } else {
-            throw std::runtime_error("unknown key '" + key + "' in error pattern '" + std::string(spec) +
+            throw std::runtime_error("unknown key '" + key + "' in error pattern '" + std::string(text) +
                                      "'");
         }
     }

@@ -12,7 +12,7 @@ namespace tsqltest {
 class ErrorPattern {
   public:
     // Parses "[NUMBER] [level N] [state N] [line N] [procedure NAME]"; throws std::runtime_error.
-    static ErrorPattern parse(std::string_view spec);
+    static ErrorPattern parse(std::string_view text);
 
     // Parses an expected transcript line "error NUMBER [level N]...[: text]"; nullopt when the
     // line is not an error line.
