@@ -59,6 +59,10 @@ struct Expr {
     bool distinct = false;
     ExprPtr caseOperand;
     ExprPtr caseElse;
+
+    // The interpreter's memo of the variable a Variable node names (in the frame of that serial).
+    mutable std::uint64_t cachedFrame = 0;
+    mutable const void* cachedVariable = nullptr;
 };
 
 struct SelectItem {

@@ -40,6 +40,7 @@ void BatchValidator::validate(const std::vector<StatementPtr>& statements, const
         }
     }
     std::set<std::string> volatileTables;
+    frame.serial = ++s_.frameSerial;
     s_.frames.push_back(std::move(frame));
     s_.validationVolatile = &volatileTables;
     struct Restore {

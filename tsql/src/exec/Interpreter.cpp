@@ -145,6 +145,7 @@ void Interpreter::runBatch(std::string_view text) {
     }
     base.tableVariables.clear();
     base.variables.clear();
+    base.serial = ++s_.frameSerial;
     base.cursors.clear();
     base.scopeIdentity.reset();
     s_.frames.resize(1);
@@ -586,14 +587,23 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
         case ExprKind::Literal:
             return e.literal;
         case ExprKind::Variable: {
-            const Variable* v = s_.findVariable(e.op);
+            // A frame's variables never move while it lives: remember where this one is.
+            const Frame& frame = s_.frames.back();
+            if (e.cachedFrame != frame.serial || !e.cachedVariable) {
+                e.cachedVariable = s_.findVariable(e.op);
+                e.cachedFrame = frame.serial;
+            }
+            const auto* v = static_cast<const Variable*>(e.cachedVariable);
             if (!v) {
                 return std::nullopt;
             }
             return v->value;
         }
         case ExprKind::GlobalVariable:
-            if (e.op == "FETCH_STATUS" || e.op == "ROWCOUNT" || e.op == "TRANCOUNT" || e.op == "ERROR") {
+            if (e.op == "FETCH_STATUS") {
+                return Value::integer(s_.fetchStatus);
+            }
+            if (e.op == "ROWCOUNT" || e.op == "TRANCOUNT" || e.op == "ERROR") {
                 return sessionValue("@@" + e.op);
             }
             return std::nullopt;
@@ -1723,6 +1733,7 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
         raiseError(217,
                    "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
     }
+    frame.serial = ++s_.frameSerial;
     s_.frames.push_back(std::move(frame));
     Flow f = Flow::Normal;
     try {

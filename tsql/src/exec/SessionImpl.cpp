@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <type_traits>
 
 #include "catalog/SystemViews.h"
 #include "codegen/Translator.h"
@@ -19,6 +20,10 @@ namespace tsql {
 namespace {
 
 constexpr std::size_t kBatchCacheSize = 256;
+
+// Expressions remember where their variable lives; frames must move, never copy, when the
+// frame stack grows.
+static_assert(std::is_nothrow_move_constructible_v<Frame>);
 
 std::string baseName(const std::string& path) {
     if (path == ":memory:" || path.empty()) {
@@ -47,6 +52,7 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
     }
     openDatabase(path);
     frames.emplace_back();
+    frames.back().serial = ++frameSerial;
     refreshFunctionContext();
 }
 

@@ -64,6 +64,7 @@ struct CursorState {
 };
 
 struct Frame {
+    std::uint64_t serial = 0;                   // unique per frame (and per batch for the base frame)
     std::map<std::string, Variable> variables;  // key: folded name without '@'
     std::string procedure;
     std::vector<std::string> tempTables;         // created in this frame, dropped when it ends
@@ -166,6 +167,7 @@ class SessionImpl {
     std::list<std::string> batchLru;
     std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
     int tableVariableSerial = 0;
+    std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
     std::map<std::string, std::pair<std::uint64_t, std::shared_ptr<Statement3>>> preparedStatements;
     std::uint64_t batchSerial = 0;
