@@ -27,6 +27,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+void NastavViceradkovyText(QLabel* Label, const QString& Text) {
+    // The text keeps its carriage returns (property "Text"); the label breaks lines at LF.
+    Label->setProperty("Text", Text);
+    Label->setText(QString(Text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
 namespace {
 
 QString Text(const com::Variant& hodnota) {
@@ -83,11 +89,11 @@ TPrihlaseniForm::~TPrihlaseniForm() {
 void TPrihlaseniForm::VytvorOvladace(const QStringList& NazvyFazi) {
     LabelNadpis = new QLabel(QStringLiteral("Přihlášení zaměstnance"), this);
     LabelNadpis->setObjectName(QStringLiteral("LabelNadpis"));
-    LabelNadpis->setFont(TMeritko::Pismo(26, true));
-    Umisti(LabelNadpis, QRect(270, 10, 300, 60));
+    LabelNadpis->setFont(TMeritko::Pismo(24, true));
+    Umisti(LabelNadpis, QRect(10, 10, 470, 60));
 
     TreeViewFaze = VytvorStromFazi(this, NazvyFazi);
-    TreeViewFaze->setFont(TMeritko::Pismo(18, true));
+    TreeViewFaze->setFont(TMeritko::Pismo(18));
     Umisti(TreeViewFaze, QRect(10, 80, 250, 560));
     SpeedButtonFazeZpet = new TDotykoveTlacitko(QStringLiteral("SpeedButtonFazeZpet"), QStringLiteral("Zpět"),
                                                 this, QRect(10, 650, 250, 100), 20);
@@ -100,14 +106,14 @@ void TPrihlaseniForm::VytvorOvladace(const QStringList& NazvyFazi) {
     ActionKooperace = PridejAkci(QStringLiteral("ActionKooperace"), QStringLiteral("Kooperace"));
     auto tlacitkoAkce = [this](const char* jmeno, QAction* akce, int x) {
         auto* b =
-            new TDotykoveTlacitko(QString::fromLatin1(jmeno), akce->text(), this, QRect(x, 10, 145, 60), 15);
+            new TDotykoveTlacitko(QString::fromLatin1(jmeno), akce->text(), this, QRect(x, 10, 170, 60), 14);
         b->setDefaultAction(akce);
         return b;
     };
-    SpeedButtonVykazPrace = tlacitkoAkce("SpeedButtonVykazPrace", ActionVykazPrace, 569);
+    SpeedButtonVykazPrace = tlacitkoAkce("SpeedButtonVykazPrace", ActionVykazPrace, 492);
     SpeedButtonRozpracovaneOperace =
-        tlacitkoAkce("SpeedButtonRozpracovaneOperace", ActionRozpracovaneOperace, 719);
-    SpeedButtonKooperace = tlacitkoAkce("SpeedButtonKooperace", ActionKooperace, 869);
+        tlacitkoAkce("SpeedButtonRozpracovaneOperace", ActionRozpracovaneOperace, 668);
+    SpeedButtonKooperace = tlacitkoAkce("SpeedButtonKooperace", ActionKooperace, 844);
 
     VytvorStranky();
     AktualizujAkce();
@@ -320,7 +326,7 @@ void TPrihlaseniForm::NastavFazi(int p) {
     } else if (p == FazePracoviste()) {
         NaplnPracoviste();
     } else if (p == FazePotvrzeni()) {
-        LabelPotvrzeni2->setText(TextPotvrzeni(TreeViewFaze, FazePotvrzeni()));
+        NastavViceradkovyText(LabelPotvrzeni2, TextPotvrzeni(TreeViewFaze, FazePotvrzeni()));
     }
 }
 

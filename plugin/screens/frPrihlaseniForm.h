@@ -31,6 +31,11 @@ class TKlavesnice;
 class TQuQuery;
 class TSeriovaCtecka;
 
+// Shows a text whose lines end with carriage returns (confirmations, the work report) in a label;
+// the text as built stays
+// in the label's property "Text".
+void NastavViceradkovyText(QLabel* Label, const QString& Text);
+
 enum TZpusobPrihlaseni { fCislemAHeslem = 0, fUSBCteckou = 1, fCOMCteckou = 2 };
 
 class TPrihlaseniForm : public TZakladniForm {

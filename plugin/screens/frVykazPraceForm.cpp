@@ -3,14 +3,36 @@
 #include "plugin/engine/GData.h"
 #include "plugin/screens/DotykoveTlacitko.h"
 #include "plugin/screens/Meritko.h"
+#include "plugin/screens/frPrihlaseniForm.h"
 #include "plugin/shell/QuintorApi.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 
 #include <cmath>
 #include <memory>
+
+namespace {
+
+// The picture of an arrow button: a filled triangle pointing back (-1) or forward (+1).
+QIcon Sipka(int Smer) {
+    QPixmap obrazek(64, 64);
+    obrazek.fill(Qt::transparent);
+    QPainter kreslic(&obrazek);
+    kreslic.setRenderHint(QPainter::Antialiasing);
+    kreslic.setPen(Qt::NoPen);
+    kreslic.setBrush(QColor(40, 40, 40));
+    const QPolygonF vzad{QPointF(50, 8), QPointF(50, 56), QPointF(14, 32)};
+    const QPolygonF vpred{QPointF(14, 8), QPointF(14, 56), QPointF(50, 32)};
+    kreslic.drawPolygon(Smer < 0 ? vzad : vpred);
+    return QIcon(obrazek);
+}
+
+}  // namespace
 
 void TVykazPraceForm::go(IQuintor* Quintor, TGlobalData* GD) {
     auto form = std::make_unique<TVykazPraceForm>(nullptr, Quintor, GD);
@@ -44,10 +66,14 @@ TVykazPraceForm::TVykazPraceForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     SpeedButtonDenni->setChecked(true);
     SpeedButtonPrew = new TDotykoveTlacitko(QStringLiteral("SpeedButtonPrew"), QString(), this,
                                             QRect(600, 140, 120, 70), 20);
-    SpeedButtonPrew->setArrowType(Qt::LeftArrow);
+    SpeedButtonPrew->setIcon(Sipka(-1));
+    SpeedButtonPrew->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButtonPrew->setIconSize(TMeritko::Sk(QSize(40, 40)));
     SpeedButtonNext = new TDotykoveTlacitko(QStringLiteral("SpeedButtonNext"), QString(), this,
                                             QRect(730, 140, 120, 70), 20);
-    SpeedButtonNext->setArrowType(Qt::RightArrow);
+    SpeedButtonNext->setIcon(Sipka(+1));
+    SpeedButtonNext->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButtonNext->setIconSize(TMeritko::Sk(QSize(40, 40)));
 
     LabelVykaz = new QLabel(this);
     LabelVykaz->setObjectName(QStringLiteral("LabelVykaz"));
@@ -138,10 +164,7 @@ QString TVykazPraceForm::TextVykazu(const TVykazPrace& Vykaz) const {
 }
 
 void TVykazPraceForm::Spocitej() {
-    // QLabel breaks lines at LF; the text itself keeps its carriage returns.
-    QString text = TextVykazu(NactiVykaz());
-    LabelVykaz->setProperty("Text", text);
-    LabelVykaz->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    NastavViceradkovyText(LabelVykaz, TextVykazu(NactiVykaz()));
 }
 
 void TVykazPraceForm::SpeedButtonPrewClick() {

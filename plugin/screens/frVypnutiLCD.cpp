@@ -6,6 +6,7 @@
 #include "plugin/screens/Meritko.h"
 #include "plugin/screens/PomObrazovky.h"
 #include "plugin/screens/frDialogForm.h"
+#include "plugin/screens/frPrihlaseniForm.h"
 #include "plugin/shell/QuintorApi.h"
 
 #include <QLabel>
@@ -45,7 +46,7 @@ TVypnutiLCDForm::TVypnutiLCDForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     Umisti(LabelNadpis, QRect(270, 10, 600, 60));
 
     TreeViewFaze = VytvorStromFazi(this, {QStringLiteral("Heslo"), QStringLiteral("Potvrzení")});
-    TreeViewFaze->setFont(TMeritko::Pismo(18, true));
+    TreeViewFaze->setFont(TMeritko::Pismo(18));
     Umisti(TreeViewFaze, QRect(10, 80, 250, 560));
     SpeedButtonFazeZpet = new TDotykoveTlacitko(QStringLiteral("SpeedButtonFazeZpet"), QStringLiteral("Zpět"),
                                                 this, QRect(10, 650, 250, 100), 20);
@@ -113,7 +114,7 @@ void TVypnutiLCDForm::NastavFazi(TFaze p) {
         LabelNumberPanel->setText(QStringLiteral("Ukončovací heslo"));
         NumberPanel->clear();
     } else {
-        LabelPotvrzeni2->setText(TextPotvrzeni(TreeViewFaze, fPotvrzeni));
+        NastavViceradkovyText(LabelPotvrzeni2, TextPotvrzeni(TreeViewFaze, fPotvrzeni));
     }
 }
 

@@ -161,7 +161,8 @@ TEST_F(CteckyTest, CoWorkerByBadgeAnswersHisNumber) {
         ASSERT_NE(sp, nullptr);
         Ctecka(sp->cEditQu_KodCipu, "CHIP43");
         EXPECT_EQ(sp->Faze, TPrihlaseniSP::fPotvrzeni);
-        EXPECT_EQ(sp->LabelPotvrzeni2->text(), "Číslo zaměstnance\r   Svoboda Petr\rHeslo\r");
+        EXPECT_EQ(sp->LabelPotvrzeni2->property("Text").toString(),
+                  "Číslo zaměstnance\r   Svoboda Petr\rHeslo\r");
         sp->SpeedButtonPrihlasit->click();
     });
     EXPECT_EQ(TPrihlaseniSP::go(quintor()), 43);

@@ -74,7 +74,7 @@ TEST_F(PrihlaseniTest, NumberWithoutCodeLogsInAndOffersActiveWorkplaces) {
     tlacitka[1]->click();
     EXPECT_EQ(form->Faze, TPrihlaseniForm::fPotvrzeni);
     EXPECT_EQ(form->FIDPracoviste, idP02_);
-    EXPECT_EQ(form->LabelPotvrzeni2->text(),
+    EXPECT_EQ(form->LabelPotvrzeni2->property("Text").toString(),
               "Číslo zaměstnance\r   42\rHeslo\rPracoviště\r   P02\r   Frézka\r");
     EXPECT_TRUE(form->TabSheet3->isVisibleTo(form->PageControl1));
 }
@@ -240,7 +240,7 @@ TEST_F(PrihlaseniSPTest, AnswersTheConfirmedCoWorkerOrNobody) {
         EXPECT_EQ(sp->PageControl1->indexOf(sp->TabSheet1), -1);
         stiskni(sp->CalcPanel, "43O");
         EXPECT_EQ(sp->Faze, TPrihlaseniSP::fPotvrzeni);
-        EXPECT_EQ(sp->LabelPotvrzeni2->text(), "Číslo zaměstnance\r   43\rHeslo\r");
+        EXPECT_EQ(sp->LabelPotvrzeni2->property("Text").toString(), "Číslo zaměstnance\r   43\rHeslo\r");
         sp->SpeedButtonPrihlasit->click();
     });
     EXPECT_EQ(TPrihlaseniSP::go(quintor()), 43);

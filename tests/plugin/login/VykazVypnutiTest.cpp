@@ -138,7 +138,7 @@ TEST_F(VypnutiTest, CodeZeroAcceptsZeroAndRefusesDoubleZero) {
             EXPECT_EQ(form->FHesloStr, "00") << "the typed code is kept";
             stiskni(form->CalcPanel, "<O");
             EXPECT_EQ(form->Faze, TVypnutiLCDForm::fPotvrzeni);
-            EXPECT_EQ(form->LabelPotvrzeni2->text(), "Heslo\r   :-)\r");
+            EXPECT_EQ(form->LabelPotvrzeni2->property("Text").toString(), "Heslo\r   :-)\r");
             EXPECT_TRUE(form->TabSheet2->isVisibleTo(form->PageControl1));
             EXPECT_FALSE(form->TabSheet1->isVisibleTo(form->PageControl1));
             // Back clears the code; then the right code again and confirm.
