@@ -56,6 +56,28 @@ TEST(ParserLimits, DeepNestingIsAnErrorNotACrash) {
     EXPECT_EQ(scalarText(s, "SELECT 1"), "1") << "the session stays usable";
 }
 
+// Regression: a long flat chain (1+1+1..., a AND b AND ..., JOIN JOIN ...) made a syntax tree so
+// deep that freeing it overflowed the stack.
+TEST(ParserLimits, LongChainsAreRejectedNotFatal) {
+    Session s(":memory:");
+    std::string plus = "SELECT 1";
+    std::string ands = "SELECT 1 WHERE 1=1";
+    std::string joins = "SELECT 1 FROM sysobjects o0";
+    for (int i = 1; i < 200000; ++i) {
+        plus += "+1";
+        ands += " AND 1=1";
+        if (i < 20000) {
+            joins += " JOIN sysobjects o" + std::to_string(i) + " ON 1=1";
+        }
+    }
+    for (const std::string* batch : {&plus, &ands, &joins}) {
+        BatchResult r = s.execute(*batch);
+        ASSERT_NE(r.firstError(), nullptr);
+        EXPECT_EQ(r.firstError()->number, 191);
+    }
+    EXPECT_EQ(scalarText(s, "SELECT 1+1+1"), "3");
+}
+
 TEST(ParserLimits, HugeLiteralRoundTrips) {
     Session s(":memory:");
     std::string big(2'000'000, 'x');

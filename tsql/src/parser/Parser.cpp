@@ -1624,6 +1624,7 @@ std::vector<TableRefPtr> Parser::parseFrom() {
 TableRefPtr Parser::parseTableSource() {
     enter();
     TableRefPtr left = parseTablePrimary();
+    int chain = 0;
     for (;;) {
         JoinType type;
         int line = peek().line;
@@ -1647,6 +1648,8 @@ TableRefPtr Parser::parseTableSource() {
             next();
         }
         expectKeyword("JOIN");
+        enter();
+        ++chain;
         auto j = std::make_unique<TableRef>();
         j->kind = TableRef::Kind::Join;
         j->line = line;
@@ -1659,6 +1662,7 @@ TableRefPtr Parser::parseTableSource() {
         }
         left = std::move(j);
     }
+    depth_ -= chain;
     leave();
     return left;
 }
@@ -1853,7 +1857,10 @@ TypeInfo Parser::parseType() {
 ExprPtr Parser::parseExpr() {
     enter();
     ExprPtr left = parseAnd();
+    int chain = 0;  // a left-nested chain is as deep as its length
     while (isKeyword("OR")) {
+        enter();
+        ++chain;
         int line = next().line;
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Or;
@@ -1862,6 +1869,7 @@ ExprPtr Parser::parseExpr() {
         e->args.push_back(parseAnd());
         left = std::move(e);
     }
+    depth_ -= chain;
     leave();
     return left;
 }
@@ -1869,7 +1877,10 @@ ExprPtr Parser::parseExpr() {
 // and := not {AND not}
 ExprPtr Parser::parseAnd() {
     ExprPtr left = parseNot();
+    int chain = 0;
     while (isKeyword("AND")) {
+        enter();
+        ++chain;
         int line = next().line;
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::And;
@@ -1878,6 +1889,7 @@ ExprPtr Parser::parseAnd() {
         e->args.push_back(parseNot());
         left = std::move(e);
     }
+    depth_ -= chain;
     return left;
 }
 
@@ -2000,12 +2012,16 @@ ExprPtr Parser::parsePredicate() {
 // additive := multiplicative {(+ | - | & | '|' | ^) multiplicative}
 ExprPtr Parser::parseAdditive() {
     ExprPtr left = parseMultiplicative();
+    int chain = 0;
     for (;;) {
         const Token& t = peek();
         if (t.kind != TokenKind::Symbol ||
             (t.text != "+" && t.text != "-" && t.text != "&" && t.text != "|" && t.text != "^")) {
+            depth_ -= chain;
             return left;
         }
+        enter();
+        ++chain;
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Binary;
         e->line = t.line;
@@ -2019,11 +2035,15 @@ ExprPtr Parser::parseAdditive() {
 // multiplicative := unary {(* | / | %) unary}
 ExprPtr Parser::parseMultiplicative() {
     ExprPtr left = parseUnary();
+    int chain = 0;
     for (;;) {
         const Token& t = peek();
         if (t.kind != TokenKind::Symbol || (t.text != "*" && t.text != "/" && t.text != "%")) {
+            depth_ -= chain;
             return left;
         }
+        enter();
+        ++chain;
         auto e = std::make_unique<Expr>();
         e->kind = ExprKind::Binary;
         e->line = t.line;
