@@ -163,9 +163,8 @@ QString TPrehledModel::FormatujCislo(double Cislo, const QString& Format) {
     }
     const bool seskupit = vzor.left(tecka < 0 ? vzor.size() : tecka).contains(u',');
     QLocale jazyk;
-    if (!seskupit) {
-        jazyk.setNumberOptions(QLocale::OmitGroupSeparator);
-    }
+    jazyk.setNumberOptions(seskupit ? jazyk.numberOptions() & ~QLocale::OmitGroupSeparator
+                                    : jazyk.numberOptions() | QLocale::OmitGroupSeparator);
     const double hodnota = Format.contains(u';') && Cislo < 0 ? -Cislo : Cislo;
     QString text = jazyk.toString(hodnota, 'f', povinnych + volitelnych);
     const QString desetinna = jazyk.decimalPoint();
