@@ -132,24 +132,23 @@ void TPrehledOperaciForm::VytvorOvladace() {
         return l;
     };
     popisek("LabelZamPopis", QStringLiteral("Přihlášený uživatel:"), QRect(350, 4, 150, 20));
-    LabelZam = popisek("LabelZam", QString(), QRect(500, 4, 260, 20), true);
+    LabelZam = popisek("LabelZam", QString(), QRect(500, 4, 195, 20), true);
     popisek("LabelPracPopis", QStringLiteral("Pracoviště:"), QRect(350, 24, 150, 20));
-    LabelPrac = popisek("LabelPrac", QString(), QRect(500, 24, 260, 20), true);
+    LabelPrac = popisek("LabelPrac", QString(), QRect(500, 24, 195, 20), true);
     LabelStrojPopis = popisek("LabelStrojPopis", QStringLiteral("Stroj:"), QRect(350, 44, 150, 20));
-    LabelStroj = popisek("LabelStroj", QString(), QRect(500, 44, 260, 20), true);
+    LabelStroj = popisek("LabelStroj", QString(), QRect(500, 44, 195, 20), true);
     LabelStrojPopis->hide();
     LabelStroj->hide();
-    popisek("LabelPocetZahOperPopis", QStringLiteral("Počet zahájených operací:"), QRect(770, 4, 200, 20));
-    LabelPocetZahOper = popisek("LabelPocetZahOper", QStringLiteral("0"), QRect(970, 4, 50, 20), true);
-    popisek("LabelPocetPrerOperPopis", QStringLiteral("Počet přerušených operací:"), QRect(770, 24, 200, 20));
-    LabelPocetPrerOper = popisek("LabelPocetPrerOper", QStringLiteral("0"), QRect(970, 24, 50, 20), true);
+    popisek("LabelPocetZahOperPopis", QStringLiteral("Počet zahájených operací:"), QRect(700, 4, 190, 20));
+    LabelPocetZahOper = popisek("LabelPocetZahOper", QStringLiteral("0"), QRect(890, 4, 130, 20), true);
+    popisek("LabelPocetPrerOperPopis", QStringLiteral("Počet přerušených operací:"), QRect(700, 24, 190, 20));
+    LabelPocetPrerOper = popisek("LabelPocetPrerOper", QStringLiteral("0"), QRect(890, 24, 130, 20), true);
     popisek("LabelPrihlasenoPracovnikuPopis", QStringLiteral("Přihlášeno pracovníků:"),
-            QRect(770, 44, 200, 20));
+            QRect(700, 44, 190, 20));
     LabelPrihlasenoPracovniku =
-        popisek("LabelPrihlasenoPracovniku", QStringLiteral("0"), QRect(970, 44, 50, 20), true);
-    LabelZNC = popisek("LabelZNC", QStringLiteral("Zbývající normovaný čas:"), QRect(770, 64, 200, 20));
-    LabelZNCvalue = popisek("LabelZNCvalue", QString(), QRect(900, 84, 120, 20), true);
-    LabelZNCvalue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        popisek("LabelPrihlasenoPracovniku", QStringLiteral("0"), QRect(890, 44, 130, 20), true);
+    LabelZNC = popisek("LabelZNC", QStringLiteral("Zbývající normovaný čas:"), QRect(700, 64, 190, 20));
+    LabelZNCvalue = popisek("LabelZNCvalue", QString(), QRect(890, 64, 130, 20), true);
     LabelZNC->hide();
     LabelZNCvalue->hide();
 
@@ -210,6 +209,11 @@ void TPrehledOperaciForm::VytvorMrizku() {
     dxTreeList1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     dxTreeList1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     dxTreeList1->installEventFilter(this);
+    // The focused row keeps its state colour under a darker veil instead of the plain highlight.
+    QPalette paleta = dxTreeList1->palette();
+    paleta.setColor(QPalette::Highlight, QColor(0, 0, 0, 60));
+    paleta.setColor(QPalette::HighlightedText, Qt::black);
+    dxTreeList1->setPalette(paleta);
     Umisti(dxTreeList1, QRect(10, 92, 900, 496));
     connect(dxTreeList1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int sloupec) {
         Chranene([this, sloupec] {
@@ -260,7 +264,7 @@ void TPrehledOperaciForm::VytvorTlacitka() {
         const char* titulek;
         QRect navrh;
     };
-    const int s = 123, v = 66, m = 3, r1 = 622, r2 = r1 + v + m;
+    const int s = 140, v = 66, m = 4, r1 = 624, r2 = r1 + v + m;
     auto x = [&](int i) { return 10 + i * (s + m); };
     const Tlacitko tlacitka[] = {
         {&SpeedButton1, "SpeedButton1", "Zahájit operaci", QRect(x(0), r1, s, v)},
@@ -270,14 +274,15 @@ void TPrehledOperaciForm::VytvorTlacitka() {
         {&SpeedButton5, "SpeedButton5", "Ukončit přerušení", QRect(x(4), r1, s, v)},
         {&SpeedButton8, "SpeedButton8", "Obnovit přehled", QRect(x(5), r1, s, v)},
         {&SpeedButton9, "SpeedButton9", "Filtr", QRect(x(6), r1, s, v)},
-        {&BitBtnZrusFiltr, "BitBtnZrusFiltr", "Zruš filtr", QRect(x(7), r1, s, v)},
         {&SpeedButton6, "SpeedButton6", "Zobraz výkres", QRect(x(0), r2, s, v)},
         {&SpeedButton7, "SpeedButton7", "Zobraz postup", QRect(x(1), r2, s, v)},
         {&SpeedButton12, "SpeedButton12", "Kusovník", QRect(x(2), r2, s, v)},
         {&SpeedButton11, "SpeedButton11", "Zobraz EXP", QRect(x(3), r2, s, v)},
         {&SpeedButton13, "SpeedButton13", "Pracovníci", QRect(x(4), r2, s, v)},
-        {&SpeedButtonOdhlasit, "SpeedButtonOdhlasit", "Odhlásit", QRect(x(6), r2, s, v)},
-        {&SpeedButton10, "SpeedButton10", "Zpět", QRect(x(7), r2, s, v)},
+        {&SpeedButtonOdhlasit, "SpeedButtonOdhlasit", "Odhlásit", QRect(x(5), r2, s, v)},
+        {&SpeedButton10, "SpeedButton10", "Zpět", QRect(x(6), r2, s, v)},
+        // "Zruš filtr" empties the barcode field, so it stands beside it.
+        {&BitBtnZrusFiltr, "BitBtnZrusFiltr", "Zruš filtr", QRect(606, 48, 140, 38)},
         {&SpeedButtonUp, "SpeedButtonUp", "▲", QRect(918, 92, 96, 90)},
         {&SpeedButtonDown, "SpeedButtonDown", "▼", QRect(918, 188, 96, 90)},
         {&SpeedButtonLeft, "SpeedButtonLeft", "◀", QRect(918, 284, 46, 70)},

@@ -43,11 +43,11 @@ TUkonOperForm::TUkonOperForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* a
     LabelNumberPanel = new QLabel(TabSheetKlavesnice);
     LabelNumberPanel->setObjectName(QStringLiteral("LabelNumberPanel"));
     LabelNumberPanel->setFont(TMeritko::Pismo(20, true));
-    Umisti(LabelNumberPanel, QRect(20, 10, 300, 30));
+    Umisti(LabelNumberPanel, QRect(20, 10, 290, 30));
     NumberPanel = TKlavesnice::VytvorDisplej(TabSheetKlavesnice);
-    Umisti(NumberPanel, QRect(20, 45, 380, 60));
+    Umisti(NumberPanel, QRect(20, 45, 290, 60));
     CalcPanel = new TKlavesnice(TabSheetKlavesnice);
-    Umisti(CalcPanel, QRect(20, 110, 400, 330));
+    Umisti(CalcPanel, QRect(330, 5, 400, 340));
 
     TabSheetPotvrzeni = TKrokovaObrazovka::PridejStranku(PageControl1, QStringLiteral("TabSheetPotvrzeni"));
     LabelPotvrzeni2 = new QLabel(TabSheetPotvrzeni);

@@ -71,6 +71,7 @@ TfrKodPreruseni::TfrKodPreruseni(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     dxTreeList1->setSelectionMode(QAbstractItemView::SingleSelection);
     dxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dxTreeList1->setFont(TMeritko::Pismo(18));
+    dxTreeList1->setStyleSheet(QStringLiteral("QTreeView::item { min-height: %1px; }").arg(TMeritko::Sk(40)));
     dxTreeList1->header()->setSectionsMovable(true);
     dxTreeList1->header()->setSectionsClickable(true);
     dxTreeList1->header()->setSortIndicator(-1, Qt::AscendingOrder);
