@@ -129,3 +129,19 @@ TEST_F(Material, AutomaticIssueAfterATypedIssueDoesNothingAndDropsTheWorkTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Material, AutomaticIssueOfARecordWithoutPiecesDoesNothing) {
+    nastavKonfiguraci("GenerVydMatMzdy=1");
+    exec(
+        "INSERT INTO TabPrikazMzdyAZmetky(IDPrikaz, DokladPrPostup, AltPrPostup, IDTabKmen, Zamestnanec, "
+        "Datum) "
+        "VALUES (" +
+        std::to_string(idPrikaz_) + ", 1, N'A', 1, 1, GETDATE())");
+    gd_->VydejMaterialNaMzdu(cislo("SELECT MAX(ID) FROM TabPrikazMzdyAZmetky"));
+    EXPECT_EQ(doklady(), "");
+    EXPECT_EQ(value("SELECT GenerovanaMatVydejka FROM TabPrikazMzdyAZmetky"), "False");
+}
+
+}  // namespace
