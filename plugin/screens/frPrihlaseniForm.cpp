@@ -1,6 +1,7 @@
 #include "plugin/screens/frPrihlaseniForm.h"
 
 #include "kit/plgSql.h"
+#include "plugin/badge/ComDataPacket.h"
 #include "plugin/badge/SeriovaCtecka.h"
 #include "plugin/badge/poBarCode.h"
 #include "plugin/engine/GData.h"
@@ -259,10 +260,13 @@ void TPrihlaseniForm::NactiKonfiguraci() {
                        : zpusob == fCOMCteckou ? fCOMCteckou
                                                : fCislemAHeslem;
     FPozadovatHeslo = Cele(dotaz.FieldValueByName("PozadovatHeslo")) != 0;
-    FComOriznoutZlevaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZleva"));
-    FComOriznoutZpravaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZprava"));
+    FComOriznoutZlevaPocet = Cele(dotaz.FieldValueByName("COM_PocetOriznutoZleva"), Ctecka->OriznoutZleva());
+    FComOriznoutZpravaPocet =
+        Cele(dotaz.FieldValueByName("COM_PocetOriznutoZprava"), Ctecka->OriznoutZprava());
+    // Empty serial settings keep the reader's own defaults.
     const com::Variant pocetZnaku = dotaz.FieldValueByName("COM_PocetZnakuNaCipu");
-    Ctecka->Nastav(Text(dotaz.FieldValueByName("COM_PortTXT")), pocetZnaku.isNull() ? 0 : pocetZnaku.toInt(),
+    Ctecka->Nastav(Text(dotaz.FieldValueByName("COM_PortTXT")),
+                   pocetZnaku.isNull() ? Ctecka->ComDataPacket1->Velikost() : pocetZnaku.toInt(),
                    FComOriznoutZlevaPocet, FComOriznoutZpravaPocet);
 }
 
@@ -366,11 +370,12 @@ void TPrihlaseniForm::SpeedButtonCalcClick(QAbstractButton* Tlacitko) {
 }
 
 void TPrihlaseniForm::FormKeyPress(QChar& Key) {
+    // With a badge reader the keypad is never shown: what the wedge reader types belongs to the
+    // badge field, and an Enter must not also confirm a keypad login.
+    if (ZpusobPrihlaseni != fCislemAHeslem) {
+        return;
+    }
     if (Faze <= fHeslo && !Key.isNull()) {
-        if (Faze == fCisZam && cEditQu_KodCipu->hasFocus() && TabSheet4->isVisibleTo(PageControl1)) {
-            // The badge field takes what the wedge reader types.
-            return;
-        }
         KlavesaNaTlacitko(CalcPanel, Key);
         Key = QChar();
     }

@@ -78,6 +78,11 @@ TEST_F(CteckyTest, WedgeBadgeLogsInAndGoesToTheWorkplaces) {
     EXPECT_FALSE(form.TabSheet2->isVisibleTo(form.PageControl1));
     EXPECT_EQ(form.cEditQu_KodCipu->echoMode(), QLineEdit::Password);
 
+    // Keys typed elsewhere never reach the hidden keypad: its "OK" would log in by number.
+    Ctecka(form.SpeedButtonStorno, "42");
+    EXPECT_EQ(form.Faze, TPrihlaseniForm::fCisZam);
+    EXPECT_EQ(form.NumberPanel->text(), "0");
+
     Ctecka(form.cEditQu_KodCipu, "CHIP42");
     EXPECT_EQ(form.Faze, TPrihlaseniForm::fPracoviste);
     ASSERT_NE(form.Relace(), nullptr);
