@@ -31,8 +31,9 @@ TEST_F(Prihlaseni, NumberAndCodeFindsOnlyTheEmployeeWithThatCode) {
             zprava([&] { gd = TGlobalData::Prihlaseni(quintor(), p.cislo, p.kod, 0, 0, 0); });
         EXPECT_EQ(gd != nullptr, p.prihlasen) << p.cislo << " " << p.kod;
         EXPECT_EQ(text, p.prihlasen ? "" : kNenalezen) << p.cislo << " " << p.kod;
-        if (gd)
+        if (gd) {
             EXPECT_EQ(gd->GCisZam, p.cislo);
+        }
     }
 }
 
