@@ -278,10 +278,6 @@ std::vector<ObjectRow> objectRows(const Catalog& catalog, bool tempdb) {
     return rows;
 }
 
-std::string viewBody(const std::string& definition) {
-    return definition;
-}
-
 }  // namespace
 
 const SystemView* findSystemView(std::string_view schema, std::string_view name) {
@@ -401,8 +397,8 @@ std::vector<std::vector<Value>> systemViewRows(
         for (const ModuleDef* m : catalog.modules()) {
             if (m->type == 'V' && !tempdb) {
                 rows.push_back({str(catalogName), str("dbo"), str(m->name),
-                                str(viewBody(m->definition).substr(0, 4000)),
-                                Value::text("NONE", TypeId::VarChar), Value::text("NO", TypeId::VarChar)});
+                                str(m->definition.substr(0, 4000)), Value::text("NONE", TypeId::VarChar),
+                                Value::text("NO", TypeId::VarChar)});
             }
         }
     } else if (k == "INFORMATION_SCHEMA.ROUTINES") {

@@ -58,7 +58,6 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
 
 SessionImpl::~SessionImpl() {
     batchCache.clear();
-    procedureCache.clear();
     preparedStatements.clear();
     globalCursors.clear();
     frames.clear();

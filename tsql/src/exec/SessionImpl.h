@@ -107,17 +107,8 @@ class SessionImpl {
     const std::string& tableVariable(std::string_view name) const;
     void ensureSystemView(const std::string& name, bool tempdb);
 
-    // --- the interpreter
-    void runStatements(const std::vector<StatementPtr>& statements, bool isBatch);
-    enum class Flow { Normal, Break, Continue, Return };
-    Flow execute(const Statement& s);
-    Flow executeGuarded(const Statement& s);
-    void handleError(Message m, const Statement& s);
-
   private:
-    friend class Interpreter;
     void openDatabase(const std::string& path);
-    void emit(BatchResult::Item item);
 
     sqlite3* db_ = nullptr;
     SessionOptions options_;
@@ -165,7 +156,6 @@ class SessionImpl {
     };
     std::map<std::string, CachedBatch, std::less<>> batchCache;
     std::list<std::string> batchLru;
-    std::map<std::string, std::shared_ptr<Batch>> procedureCache;  // key: definition text
     int tableVariableSerial = 0;
     std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
