@@ -155,9 +155,9 @@ std::unique_ptr<TGlobalData> TGlobalData::PrihlaseniKodemZamestnance(IQuintor* Q
         "  SELECT CZ.ID, CZ.Cislo, ISNULL(CZ.PrijmeniJmeno,'') \r"
         "  FROM TabCisZam CZ \r"
         "  INNER JOIN TabCisZam_Ext E ON E.ID=CZ.ID  \r"
-        "  WHERE " +
-        (sloupecJeHeslo ? "LEN(" + hodnota + ")>0 AND " + kodOdpovida(hodnota, Kod)
-                        : hodnota + "=" + sqlTextA(Kod)) +
+        // An empty chip code belongs to no one, though many employees have no chip.
+        "  WHERE LEN(" +
+        hodnota + ")>0 AND " + (sloupecJeHeslo ? kodOdpovida(hodnota, Kod) : hodnota + "=" + sqlTextA(Kod)) +
         " ";
     return DokonciPrihlaseni(Quintor, dotaz, aINI_IDTiskuPostupu, -1, -1);
 }

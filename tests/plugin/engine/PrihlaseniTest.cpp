@@ -76,9 +76,11 @@ TEST_F(Prihlaseni, BadgeByTheConfiguredColumn) {
     EXPECT_EQ(gd->IDStroje, -1);
     EXPECT_EQ(gd->GetJmenoPrac(), "");
     EXPECT_EQ(gd->GetJmenoStroje(), "");
-    EXPECT_EQ(zprava([&] { gd = TGlobalData::PrihlaseniKodemZamestnance(quintor(), "0001AB'", 0); }),
-              kNenalezen);
-    EXPECT_FALSE(gd);
+    for (const char* kod : {"0001AB'", ""}) {
+        EXPECT_EQ(zprava([&] { gd = TGlobalData::PrihlaseniKodemZamestnance(quintor(), kod, 0); }),
+                  kNenalezen);
+        EXPECT_FALSE(gd) << kod;
+    }
 }
 
 TEST_F(Prihlaseni, BadgeInThePasswordColumnComparesTheStoredForm) {
