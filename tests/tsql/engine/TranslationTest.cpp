@@ -58,3 +58,22 @@ TEST(InsertSelect, TakesValuesByPositionEvenWhenNamesRepeat) {
 }
 
 }  // namespace tsql::test
+
+namespace tsql::test {
+
+// UPDATE ... SET @v = column = expr: the classic way to take the next number of a counter.
+TEST(UpdateVariables, AssignRowByRow) {
+    Session s(":memory:");
+    s.executeOrThrow(
+        "CREATE TABLE Cit(Kod NVARCHAR(5) PRIMARY KEY, Posledni INT NOT NULL) "
+        "INSERT INTO Cit VALUES(N'DOK', 41), (N'X', 5)");
+    EXPECT_EQ(
+        scalarText(s,
+                   "DECLARE @n INT UPDATE Cit SET @n = Posledni = Posledni + 1 WHERE Kod = N'dok' SELECT @n"),
+        "42");
+    EXPECT_EQ(scalarText(s, "DECLARE @s INT = 0 UPDATE Cit SET @s = @s + Posledni SELECT @s"), "47");
+    EXPECT_EQ(scalarText(s, "SELECT Posledni FROM Cit WHERE Kod = 'X'"), "5")
+        << "a variable-only SET changes no row";
+}
+
+}  // namespace tsql::test

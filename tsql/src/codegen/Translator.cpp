@@ -1836,9 +1836,28 @@ TranslatedDml Translator::update(const Statement& s) {
     const TableDef& t = *targetSource->table;
     out.targetTable = t.name;
     std::vector<std::pair<const ColumnDef*, std::string>> sets;
+    // SET @v = expr and SET @v = column = expr assign the variable row by row.
+    struct RestoreLive {
+        std::set<std::string>& target;
+        std::set<std::string> saved;
+        ~RestoreLive() { target = saved; }
+    } restoreLive{liveVariables_, liveVariables_};
     for (const SetClause& c : s.sets) {
         if (!c.variable.empty()) {
-            raiseError(102, "Assigning variables in UPDATE is not supported.", 16);
+            if (!session_.findVariable(c.variable)) {
+                raiseError(137, "Must declare the scalar variable \"@" + c.variable + "\".", 15);
+            }
+            liveVariables_.insert(nameKey(c.variable));
+        }
+    }
+    std::vector<std::string> variableAssignments;  // each opens a tsql_setvar_then( call
+    for (const SetClause& c : s.sets) {
+        if (!c.variable.empty() && c.column.empty()) {
+            Sql value = expr(*c.value, scope);
+            variableAssignments.push_back("tsql_setvar_then(" + quoteString(c.variable) + ", " +
+                                          quoteString(c.op) + ", " + value.text + ", " +
+                                          typeCode(value.type) + ", ");
+            continue;
         }
         const ColumnDef* col = t.findColumn(c.column.back());
         if (!col) {
@@ -1869,7 +1888,30 @@ TranslatedDml Translator::update(const Statement& s) {
             }
             v = assignToColumn(value, *col, t.name).text;
         }
+        if (!c.variable.empty()) {
+            v = "tsql_setvar_then(" + quoteString(c.variable) + ", '=', " + v + ", " + typeCode(col->type) +
+                ", " + v + ")";
+        }
         sets.emplace_back(col, v);
+    }
+    if (!variableAssignments.empty()) {
+        if (sets.empty()) {
+            // Only variables are set: write a column back unchanged to run the assignments per row.
+            for (const auto& col : t.columns) {
+                if (!col.isComputed() && !col.identity) {
+                    sets.emplace_back(&col, qualified(*targetSource, col.name));
+                    break;
+                }
+            }
+        }
+        if (sets.empty()) {
+            raiseError(102, "Incorrect syntax near 'SET'.", 15);
+        }
+        std::string wrapped = sets.front().second;
+        for (auto it = variableAssignments.rbegin(); it != variableAssignments.rend(); ++it) {
+            wrapped = *it + wrapped + ")";
+        }
+        sets.front().second = wrapped;
     }
     std::string where;
     if (s.where) {

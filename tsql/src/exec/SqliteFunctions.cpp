@@ -321,6 +321,24 @@ void setVariable(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// tsql_setvar_then(name, op, value, type, result): assigns the variable, answers result.
+void setVariableThen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        Variable* v = sessionOf(ctx)->findVariable(textArg(argv[0]));
+        if (!v) {
+            raiseError(137, "Must declare the scalar variable \"@" + textArg(argv[0]) + "\".", 15);
+        }
+        std::string op = textArg(argv[1]);
+        Value value = valueFromSqlite(argv[2], typeArg(ctx, argv, 3));
+        if (op != "=") {
+            value = applyArithmetic(op[0], v->value, value);
+        }
+        v->value = assignToVariable(value, v->type);
+        v->value.setType(v->type);
+        sqlite3_result_value(ctx, argv[4]);
+    });
+}
+
 void errorFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         int number = sqlite3_value_int(argv[0]);
@@ -355,6 +373,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_next_identity", 1, vol, session, nextIdentity, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_getvar", 1, vol, session, getVariable, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_setvar", 4, vol, session, setVariable, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_setvar_then", 5, vol, session, setVariableThen, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_error", 1, vol, session, errorFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_catalog", -1, vol, session, catalogFunction, nullptr, nullptr);
 }
