@@ -166,7 +166,9 @@ const TplgAtributTabulky* TfrmPlgEditor::Atribut(const std::string& sloupec) con
     return nullptr;
 }
 
-void TfrmPlgEditor::OpenAllQueries() { NactiRadek(); }
+void TfrmPlgEditor::OpenAllQueries() {
+    NactiRadek();
+}
 
 void TfrmPlgEditor::NactiRadek() {
     std::map<std::string, com::Variant, TplgRadekEditoru::Porovnani> hodnoty;
@@ -213,20 +215,22 @@ void TfrmPlgEditor::Navaz(QLabel* label, QWidget* control, const std::string& sl
         if (atribut && atribut->Delka > 0 && !cislo)
             edit->setMaxLength(atribut->Delka);
         edit->setProperty("plgCislo", cislo);
-        connect(edit, &QLineEdit::textEdited, this, [this, edit, sloupec, cislo, celeCislo](const QString& text) {
-            const QString t = text.trimmed();
-            if (!cislo) {
-                DataSource->nastav(sloupec, com::Variant(text.toStdString()));
-            } else if (t.isEmpty()) {
-                DataSource->nastav(sloupec, com::Variant::null());
-            } else {
-                bool ok = false;
-                const double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-                if (ok)
-                    DataSource->nastav(sloupec, celeCislo ? com::Variant(static_cast<int32_t>(d)) : com::Variant(d));
-            }
-            (void)edit;
-        });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, edit, sloupec, cislo, celeCislo](const QString& text) {
+                    const QString t = text.trimmed();
+                    if (!cislo) {
+                        DataSource->nastav(sloupec, com::Variant(text.toStdString()));
+                    } else if (t.isEmpty()) {
+                        DataSource->nastav(sloupec, com::Variant::null());
+                    } else {
+                        bool ok = false;
+                        const double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                        if (ok)
+                            DataSource->nastav(
+                                sloupec, celeCislo ? com::Variant(static_cast<int32_t>(d)) : com::Variant(d));
+                    }
+                    (void)edit;
+                });
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->clear();
         if (atribut)
@@ -234,22 +238,25 @@ void TfrmPlgEditor::Navaz(QLabel* label, QWidget* control, const std::string& sl
                 combo->addItem(QString::fromStdString(text), QString::fromStdString(hodnota));
         connect(combo, &QComboBox::activated, this, [this, combo, sloupec, celeCislo](int index) {
             const std::string h = combo->itemData(index).toString().toStdString();
-            DataSource->nastav(sloupec, celeCislo ? com::Variant(static_cast<int32_t>(std::stoi(h))) : com::Variant(h));
+            DataSource->nastav(
+                sloupec, celeCislo ? com::Variant(static_cast<int32_t>(std::stoi(h))) : com::Variant(h));
         });
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         box->setText(titulek);
-        connect(box, &QCheckBox::toggled, this, [this, sloupec](bool zaskrtnuto) {
-            DataSource->nastav(sloupec, com::Variant(zaskrtnuto));
-        });
+        connect(box, &QCheckBox::toggled, this,
+                [this, sloupec](bool zaskrtnuto) { DataSource->nastav(sloupec, com::Variant(zaskrtnuto)); });
     }
 }
 
-void TfrmPlgEditor::NavazCislo(QLabel* label, QWidget* control, const std::string& sloupec, bool nulaJakoPrazdna) {
+void TfrmPlgEditor::NavazCislo(QLabel* label, QWidget* control, const std::string& sloupec,
+                               bool nulaJakoPrazdna) {
     control->setProperty(kNulaPrazdna, nulaJakoPrazdna);
     Navaz(label, control, sloupec);
 }
 
-bool TfrmPlgEditor::Validace() { return true; }
+bool TfrmPlgEditor::Validace() {
+    return true;
+}
 
 std::string TfrmPlgEditor::HodnotaSql(const std::string& /*sloupec*/, const com::Variant& h) const {
     if (h.isNullOrEmpty())
@@ -278,14 +285,15 @@ bool TfrmPlgEditor::Uloz() {
             sloupce += (sloupce.empty() ? "" : ", ") + sqlIdent(s);
             hodnoty += (hodnoty.empty() ? "" : ", ") + HodnotaSql(s, DataSource->hodnota(s));
         }
-        TQuQuery dotaz = FQuintor.OpenSqlQuery("INSERT INTO " + tabulka + "(" + sloupce + ") VALUES (" + hodnoty +
-                                               ")\rSELECT ID=CONVERT(INT, SCOPE_IDENTITY())");
+        TQuQuery dotaz = FQuintor.OpenSqlQuery("INSERT INTO " + tabulka + "(" + sloupce + ") VALUES (" +
+                                               hodnoty + ")\rSELECT ID=CONVERT(INT, SCOPE_IDENTITY())");
         if (!dotaz.Eof())
             FIdRadku = dotaz.FieldValue(0);
     } else {
         std::string prirazeni;
         for (const std::string& s : DataSource->zmenene())
-            prirazeni += (prirazeni.empty() ? "" : ", ") + sqlIdent(s) + "=" + HodnotaSql(s, DataSource->hodnota(s));
+            prirazeni +=
+                (prirazeni.empty() ? "" : ", ") + sqlIdent(s) + "=" + HodnotaSql(s, DataSource->hodnota(s));
         if (Atribut("Zmenil"))
             prirazeni += ", Zmenil=SUSER_SNAME()";
         if (Atribut("DatZmeny"))
@@ -302,9 +310,9 @@ void TfrmPlgEditor::Presun(bool dalsi) {
     if (DataSource->zmeneno() && !Uloz())
         return;
     const std::string id = std::to_string(FIdRadku.toInt64());
-    TQuQuery dotaz = FQuintor.OpenSqlQuery(
-        "SELECT TOP 1 ID FROM " + sqlIdent(FTabulka.JmenoSys) + " WHERE ID" + (dalsi ? ">" : "<") + id +
-        " ORDER BY ID" + (dalsi ? "" : " DESC"));
+    TQuQuery dotaz =
+        FQuintor.OpenSqlQuery("SELECT TOP 1 ID FROM " + sqlIdent(FTabulka.JmenoSys) + " WHERE ID" +
+                              (dalsi ? ">" : "<") + id + " ORDER BY ID" + (dalsi ? "" : " DESC"));
     if (dotaz.Eof())
         return;
     FIdRadku = dotaz.FieldValue(0);

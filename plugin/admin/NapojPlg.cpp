@@ -37,30 +37,108 @@ struct TKatalog {
     const char* radaSloupec = nullptr;
 };
 
-#define KOD_NAZEV(n, t) {n, t, "ID", true, {{"Kod", zrTrimOnly}, {"Nazev", zrNic}}}
-#define RADA(n, t) {n, t, "Rada", false, {{"Rada", zrTrimOnly}, {"Nazev", zrNic}}}
+#define KOD_NAZEV(n, t)            \
+    {                              \
+        n, t, "ID", true, {        \
+            {"Kod", zrTrimOnly}, { \
+                "Nazev", zrNic     \
+            }                      \
+        }                          \
+    }
+#define RADA(n, t)                  \
+    {                               \
+        n, t, "Rada", false, {      \
+            {"Rada", zrTrimOnly}, { \
+                "Nazev", zrNic      \
+            }                       \
+        }                           \
+    }
 
 const TKatalog kKatalogy[] = {
-    {"CPraco", "TabCPraco", "ID", true, {{"IDTabStrom", zrTrimOnly}, {"Pracoviste", zrTrimOnly}, {"Nazev", zrNic}},
-     nullptr, nullptr, "TabStrom", 11006, "Cislo"},
+    {"CPraco",
+     "TabCPraco",
+     "ID",
+     true,
+     {{"IDTabStrom", zrTrimOnly}, {"Pracoviste", zrTrimOnly}, {"Nazev", zrNic}},
+     nullptr,
+     nullptr,
+     "TabStrom",
+     11006,
+     "Cislo"},
     {"CisZam", "TabCisZam", "ID", true, {{"Cislo", zrNumber}, {"Prijmeni", zrNic}}, "Jmeno"},
     {"CisKOs", "TabCisKOs", "ID", true, {{"Cislo", zrNumber}, {"Prijmeni", zrNic}}, "Jmeno"},
     {"CisOrg", "TabCisOrg", "ID", true, {{"CisloOrg", zrNumber}, {"Firma", zrNic}}},
-    {"KmenZbozi", "TabKmenZbozi", "ID", true, {{"SkupZbo", zrTrimOnly}, {"RegCis", zrRegCis}, {"Nazev1", zrNic}},
-     nullptr, "MJEvidence", "TabSkupinyZbozi", 15, "SkupZbo"},
+    {"KmenZbozi",
+     "TabKmenZbozi",
+     "ID",
+     true,
+     {{"SkupZbo", zrTrimOnly}, {"RegCis", zrRegCis}, {"Nazev1", zrNic}},
+     nullptr,
+     "MJEvidence",
+     "TabSkupinyZbozi",
+     15,
+     "SkupZbo"},
     {"Zakazka", "TabZakazka", "ID", true, {{"CisloZakazky", zrTrimOnly}, {"Nazev", zrNic}}},
-    {"Prikaz", "TabPrikaz", "ID", true, {{"Rada", zrTrimOnly}, {"Prikaz", zrNumber}}, "EvidJednotka", nullptr,
-     "TabRadyPrikazu", 11089, "Rada"},
-    {"CKoop", "TabCKoop", "ID", true, {{"Rada", zrTrimOnly}, {"Kod", zrTrimOnly}, {"Nazev", zrNic}}, "KodMJ", nullptr,
-     "TabRadyCKoop", 11149, "Rada"},
-    {"COdchylek", "TabCOdchylek", "ID", true, {{"Rada", zrTrimOnly}, {"Odchylka", zrTrimOnly}, {"Nazev", zrNic}},
-     nullptr, nullptr, "TabRadyOdchylek", 11097, "Rada"},
-    {"CVariant", "TabCVariant", "ID", true, {{"Rada", zrTrimOnly}, {"Kod", zrTrimOnly}, {"Nazev", zrNic}}, nullptr,
-     nullptr, "TabRadyVariant", 11160, "Rada"},
-    {"CZmeny", "TabCZmeny", "ID", true, {{"Rada", zrTrimOnly}, {"CisZmeny", zrTrimOnly}, {"Navrh", zrNic}}, nullptr,
-     nullptr, "TabRadyZmen", 11085, "Rada"},
-    {"KoopObj", "TabKoopObj", "ID", true, {{"Rada", zrTrimOnly}, {"Cislo", zrNumber}}, nullptr, nullptr,
-     "TabRadyKoopObj", 11142, "Rada"},
+    {"Prikaz",
+     "TabPrikaz",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"Prikaz", zrNumber}},
+     "EvidJednotka",
+     nullptr,
+     "TabRadyPrikazu",
+     11089,
+     "Rada"},
+    {"CKoop",
+     "TabCKoop",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"Kod", zrTrimOnly}, {"Nazev", zrNic}},
+     "KodMJ",
+     nullptr,
+     "TabRadyCKoop",
+     11149,
+     "Rada"},
+    {"COdchylek",
+     "TabCOdchylek",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"Odchylka", zrTrimOnly}, {"Nazev", zrNic}},
+     nullptr,
+     nullptr,
+     "TabRadyOdchylek",
+     11097,
+     "Rada"},
+    {"CVariant",
+     "TabCVariant",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"Kod", zrTrimOnly}, {"Nazev", zrNic}},
+     nullptr,
+     nullptr,
+     "TabRadyVariant",
+     11160,
+     "Rada"},
+    {"CZmeny",
+     "TabCZmeny",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"CisZmeny", zrTrimOnly}, {"Navrh", zrNic}},
+     nullptr,
+     nullptr,
+     "TabRadyZmen",
+     11085,
+     "Rada"},
+    {"KoopObj",
+     "TabKoopObj",
+     "ID",
+     true,
+     {{"Rada", zrTrimOnly}, {"Cislo", zrNumber}},
+     nullptr,
+     nullptr,
+     "TabRadyKoopObj",
+     11142,
+     "Rada"},
     {"CisOPN", "TabCisOPN", "ID", true, {{"Kod", zrTrimOnly}, {"Nazev", zrNic}}, nullptr, "KodMJ"},
     {"Strom", "TabStrom", "Cislo", false, {{"Cislo", zrTrimOnly}, {"Nazev", zrNic}}},
     {"CisNC", "TabCisNC", "CenovaUroven", true, {{"CenovaUroven", zrNumber}, {"Nazev", zrNic}}},
@@ -134,16 +212,16 @@ struct TBlokace {
 };
 
 const TBlokace kBlokace[] = {
-    {"TabKmenZbozi", "X.SkupZbo+' '+X.RegCis+' '+ISNULL(X.Nazev1,'')", "X.Blokovano=1", nullptr, "X.Upozorneni",
-     "Vybraná položka kmene zboží je blokovaná.", nullptr},
+    {"TabKmenZbozi", "X.SkupZbo+' '+X.RegCis+' '+ISNULL(X.Nazev1,'')", "X.Blokovano=1", nullptr,
+     "X.Upozorneni", "Vybraná položka kmene zboží je blokovaná.", nullptr},
     {"TabZakazka", "X.CisloZakazky+' '+ISNULL(X.Nazev,'')", "X.Ukonceno=2", "X.Ukonceno=1", "X.Upozorneni",
      "Vybraná zakázka je blokovaná.", "Vybraná zakázka je uzavřená."},
-    {"TabCisOrg", "CONVERT(NVARCHAR(20),X.CisloOrg)+' '+ISNULL(X.Firma,'')", "X.Stav=1", "X.Stav=2", "X.Upozorneni",
-     "Vybraná organizace je blokovaná.", "Vybraná organizace je zakázána."},
-    {"TabCisOPN", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr, "Vybraný OPN je blokován.",
-     nullptr},
-    {"TabCisStroju", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr, "Vybraný stroj je blokován.",
-     nullptr},
+    {"TabCisOrg", "CONVERT(NVARCHAR(20),X.CisloOrg)+' '+ISNULL(X.Firma,'')", "X.Stav=1", "X.Stav=2",
+     "X.Upozorneni", "Vybraná organizace je blokovaná.", "Vybraná organizace je zakázána."},
+    {"TabCisOPN", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
+     "Vybraný OPN je blokován.", nullptr},
+    {"TabCisStroju", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
+     "Vybraný stroj je blokován.", nullptr},
     {"TabVyrPerZdroje", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
      "Vybraný personální zdroj je blokován.", nullptr},
     {"TabCKoop", "X.Rada+' '+X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
@@ -152,12 +230,12 @@ const TBlokace kBlokace[] = {
      nullptr, "Vybrané pracoviště je blokované.", nullptr},
     {"TabVyrProfese", "X.Profese+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
      "Vybraná výrobní profese je blokovaná.", nullptr},
-    {"TabCZavad", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr, "Vybraný typ závady je blokován.",
-     nullptr},
-    {"TabCSmeny", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr, "Vybraná směna je blokovaná.",
-     nullptr},
-    {"TabTarH", "X.Tarif+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr, "Vybraný tarif je blokován.",
-     nullptr},
+    {"TabCZavad", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
+     "Vybraný typ závady je blokován.", nullptr},
+    {"TabCSmeny", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
+     "Vybraná směna je blokovaná.", nullptr},
+    {"TabTarH", "X.Tarif+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
+     "Vybraný tarif je blokován.", nullptr},
     {"TabZakazModif", "X.Kod+' '+ISNULL(X.Nazev,'')", "X.Blokovano=1", nullptr, nullptr,
      "Vybraná zakázková modifikace je blokovaná.", nullptr},
 };
@@ -169,7 +247,9 @@ const TBlokace* Blokace(const std::string& tabulka) {
     return nullptr;
 }
 
-bool JeCiselneZarovnani(TZarovnani z) { return z == zrNumber || z == zrByte; }
+bool JeCiselneZarovnani(TZarovnani z) {
+    return z == zrNumber || z == zrByte;
+}
 
 std::string Zavorky(const std::string& podminka) {
     return OrezMezery(podminka).empty() ? std::string() : " AND (" + podminka + ")";
@@ -184,7 +264,9 @@ TLocalField::TLocalField(TplgRadekEditoru* aDataSource, const std::string& aFiel
 
 TLocalField::TLocalField(const com::Variant& aData) : data(aData) {}
 
-com::Variant TLocalField::asVariant() const { return dataSource ? dataSource->hodnota(fieldName) : data; }
+com::Variant TLocalField::asVariant() const {
+    return dataSource ? dataSource->hodnota(fieldName) : data;
+}
 
 bool TLocalField::isNull() const {
     const com::Variant h = asVariant();
@@ -195,10 +277,18 @@ bool TLocalField::isNull() const {
     return FNula_is_null && h.isNumber() && h.toDouble() == 0;
 }
 
-int TLocalField::asInteger() const { return isNull() ? 0 : asVariant().toInt(); }
-std::string TLocalField::asString() const { return asVariant().toString(); }
-double TLocalField::asFloat() const { return isNull() ? 0.0 : asVariant().toDouble(); }
-bool TLocalField::isRO() const { return dataSource != nullptr && dataSource->ReadOnly; }
+int TLocalField::asInteger() const {
+    return isNull() ? 0 : asVariant().toInt();
+}
+std::string TLocalField::asString() const {
+    return asVariant().toString();
+}
+double TLocalField::asFloat() const {
+    return isNull() ? 0.0 : asVariant().toDouble();
+}
+bool TLocalField::isRO() const {
+    return dataSource != nullptr && dataSource->ReadOnly;
+}
 
 void TLocalField::updateData(const com::Variant& hodnota, bool volatZmenu) {
     if (dataSource)
@@ -235,8 +325,12 @@ void TWinContrN::setTabStop(bool tabStop) {
 }
 
 TEditContrN::TEditContrN(TObjNapoj* aLink, QLineEdit* aEdit) : TWinContrN(aLink, aEdit) {}
-QLineEdit* TEditContrN::edit() const { return qobject_cast<QLineEdit*>(control.data()); }
-QString TEditContrN::text() const { return edit() ? edit()->text() : QString(); }
+QLineEdit* TEditContrN::edit() const {
+    return qobject_cast<QLineEdit*>(control.data());
+}
+QString TEditContrN::text() const {
+    return edit() ? edit()->text() : QString();
+}
 void TEditContrN::setText(const QString& text) {
     if (edit()) {
         edit()->setText(text);
@@ -271,7 +365,9 @@ TObjNapoj::~TObjNapoj() {
         delete fieldID;
 }
 
-bool TObjNapoj::IsRO() const { return fieldID->isRO(); }
+bool TObjNapoj::IsRO() const {
+    return fieldID->isRO();
+}
 
 void TObjNapoj::nextControl(QWidget* od) {
     if (!od || !form)
@@ -285,7 +381,9 @@ void TObjNapoj::nextControl(QWidget* od) {
         dalsi->setFocus(Qt::TabFocusReason);
 }
 
-std::string TObjNapoj::WhereSys() const { return GetWhereSys ? GetWhereSys() : FwhereSys; }
+std::string TObjNapoj::WhereSys() const {
+    return GetWhereSys ? GetWhereSys() : FwhereSys;
+}
 
 // --- TObjNapojStandard ---
 
@@ -318,8 +416,9 @@ TObjNapojStandard* TObjNapojStandard::AddCombo(QLineEdit* control, const std::st
         if (control->isModified())
             TStrazUdalosti::Spust(Quintor.get(), [this, index] { ZadanyText(index); });
     });
-    QObject::connect(combos.back().combo->ellipsis, &QAction::triggered, this,
-                     [this, index] { TStrazUdalosti::Spust(Quintor.get(), [this, index] { Vyber(index); }); });
+    QObject::connect(combos.back().combo->ellipsis, &QAction::triggered, this, [this, index] {
+        TStrazUdalosti::Spust(Quintor.get(), [this, index] { Vyber(index); });
+    });
     NastavBarvy();
     return this;
 }
@@ -395,10 +494,12 @@ void TObjNapojStandard::napln(bool sPodminkami) {
         return;
     }
     std::string sloupce;
-    for (const std::string& s : SloupceDotazu()) sloupce += (sloupce.empty() ? "" : ", ") + ("X." + sqlIdent(s));
-    TQuQuery dotaz = Quintor.OpenSqlQuery(plgFormat(
-        "SELECT %s FROM %s X WHERE X.%s=%s %s",
-        {sloupce, HlavniTabulka, sqlIdent(SysNazevKey), KlicSql(fieldID->asVariant()), Podminky(sPodminkami && !IsRO())}));
+    for (const std::string& s : SloupceDotazu())
+        sloupce += (sloupce.empty() ? "" : ", ") + ("X." + sqlIdent(s));
+    TQuQuery dotaz =
+        Quintor.OpenSqlQuery(plgFormat("SELECT %s FROM %s X WHERE X.%s=%s %s",
+                                       {sloupce, HlavniTabulka, sqlIdent(SysNazevKey),
+                                        KlicSql(fieldID->asVariant()), Podminky(sPodminkami && !IsRO())}));
     if (dotaz.Eof()) {
         VycistiOvladace();
         return;
@@ -439,7 +540,8 @@ void TObjNapojStandard::ZadanyText(int indexComba) {
     std::string podminky = Podminky(true);
     // A series typed in the first combo narrows the search.
     if (indexComba > 0 && !Rada_HlavniTabulka.empty() && !combos[0].combo->text().trimmed().isEmpty())
-        podminky += " AND X." + sqlIdent(combos[0].sloupec) + "=" + sqlText(combos[0].combo->text().trimmed().toStdString());
+        podminky += " AND X." + sqlIdent(combos[0].sloupec) + "=" +
+                    sqlText(combos[0].combo->text().trimmed().toStdString());
     const bool podobne = FFiltrovatNaLike && !cislo;
     std::string castecne = sloupec + " LIKE " + sqlText(text + "%");
     if (c.zarovnani == zrOperace || (c.zarovnani == zrRegCis && HGlob().ZarovnaniRegCislaZbozi == 2))
@@ -450,7 +552,8 @@ void TObjNapojStandard::ZadanyText(int indexComba) {
     const std::string davka =
         plgFormat("IF EXISTS(SELECT %s FROM %s WHERE %s %s) \r", {klic, zdroj, presne, podminky}) +
         plgFormat("  SELECT TOP 2 %s FROM %s WHERE %s %s \r", {klic, zdroj, presne, podminky}) + " ELSE \r" +
-        plgFormat("  SELECT TOP 2 %s FROM %s WHERE %s %s ", {klic, zdroj, podobne ? castecne : "1=0", podminky});
+        plgFormat("  SELECT TOP 2 %s FROM %s WHERE %s %s ",
+                  {klic, zdroj, podobne ? castecne : "1=0", podminky});
     TQuQuery dotaz = Quintor.OpenSqlQuery(davka);
     std::vector<com::Variant> nalezene;
     for (; !dotaz.Eof(); dotaz.Next()) nalezene.push_back(dotaz.FieldValue(0));
@@ -458,8 +561,9 @@ void TObjNapojStandard::ZadanyText(int indexComba) {
     if (nalezene.size() == 1) {
         prijato = Prijmi(nalezene.front());
     } else {
-        const std::string filtr = HlavniTabulka + "." + sqlIdent(c.sloupec) +
-                                  (nalezene.empty() || !podobne ? "=" + hodnota : " LIKE " + sqlText(text + "%"));
+        const std::string filtr =
+            HlavniTabulka + "." + sqlIdent(c.sloupec) +
+            (nalezene.empty() || !podobne ? "=" + hodnota : " LIKE " + sqlText(text + "%"));
         prijato = VyberZPrehledu(indexComba, filtr);
     }
     if (prijato)
@@ -475,17 +579,17 @@ void TObjNapojStandard::ZadanaRada(const std::string& text) {
     if (OrezMezery(text).empty())
         return;
     const std::string podminka = Zavorky(Rada_GetWhereSys ? Rada_GetWhereSys() : Rada_WhereSys);
-    TQuQuery dotaz = Quintor.OpenSqlQuery(plgFormat("SELECT TOP 2 %s FROM %s WHERE %s=%s %s",
-                                                    {sqlIdent(Rada_SysNazev), Rada_HlavniTabulka,
-                                                     sqlIdent(Rada_SysNazev), sqlText(text), podminka}));
+    TQuQuery dotaz = Quintor.OpenSqlQuery(plgFormat(
+        "SELECT TOP 2 %s FROM %s WHERE %s=%s %s",
+        {sqlIdent(Rada_SysNazev), Rada_HlavniTabulka, sqlIdent(Rada_SysNazev), sqlText(text), podminka}));
     std::optional<com::Variant> rada;
     if (!dotaz.Eof() && dotaz.RecordCount() == 1) {
         rada = dotaz.FieldValue(0);
     } else {
-        rada = Quintor.PickFromBrowse(Rada_Browse, Rada_SysNazev, Rada_SysNazev, com::Variant::null(),
-                                      Rada_HlavniTabulka + "." + sqlIdent(Rada_SysNazev) + " LIKE " +
-                                          sqlText(text + "%"),
-                                      FtitulekPrenos, 0, 0);
+        rada = Quintor.PickFromBrowse(
+            Rada_Browse, Rada_SysNazev, Rada_SysNazev, com::Variant::null(),
+            Rada_HlavniTabulka + "." + sqlIdent(Rada_SysNazev) + " LIKE " + sqlText(text + "%"),
+            FtitulekPrenos, 0, 0);
     }
     c.combo->setText(rada ? QString::fromStdString(rada->toString()) : QString());
     if (rada)
@@ -505,8 +609,8 @@ bool TObjNapojStandard::VyberZPrehledu(int /*indexComba*/, const std::string& fi
         if (!OrezMezery(p).empty())
             podminka += (OrezMezery(podminka).empty() ? "" : " AND ") + ("(" + p + ")");
     const std::string titulek = GetTitulekPrenos ? GetTitulekPrenos() : FtitulekPrenos;
-    const std::optional<com::Variant> klic =
-        Quintor.PickFromBrowse(browse, SysNazevKey, SysNazevKey, fieldID->asVariant(), podminka, titulek, 0, 0);
+    const std::optional<com::Variant> klic = Quintor.PickFromBrowse(
+        browse, SysNazevKey, SysNazevKey, fieldID->asVariant(), podminka, titulek, 0, 0);
     if (!klic || klic->isNullOrEmpty()) {
         napln(false);  // a cancelled pick keeps the previous value
         return false;
@@ -535,7 +639,8 @@ bool TObjNapojStandard::Prijmi(const com::Variant& klic) {
                 return false;
             }
             if (blokovano) {
-                const std::string zprava = "Upozornění\r" + std::string(b->zpravaBlokace) + "\r" + popis + dodatek;
+                const std::string zprava =
+                    "Upozornění\r" + std::string(b->zpravaBlokace) + "\r" + popis + dodatek;
                 if (!PovolitVyberBlokovanych) {
                     Quintor.ShowInfo(zprava);
                     napln(false);
@@ -565,7 +670,9 @@ TObjNapoj* TNapoj::Add(std::unique_ptr<TObjNapoj> link) {
     return seznam.back().get();
 }
 
-void TNapoj::ClearSeznam() { seznam.clear(); }
+void TNapoj::ClearSeznam() {
+    seznam.clear();
+}
 
 TObjNapoj* TNapoj::GetObjNapojeniAtr(const std::string& fieldName) const {
     for (const auto& l : seznam)
@@ -617,19 +724,21 @@ bool TNapoj::ZnamyKatalog(const std::string& katalog) {
                        [&](const TKatalog& k) { return StejnyNazev(k.nazev, katalog); });
 }
 
-TObjNapojStandard* TNapoj::NapojKatalogDB(const std::string& katalog, int aBrowse, const std::string& podminka,
-                                          const std::string& titulek, const TOvladaceNapoje& ovladace,
-                                          const std::string& fieldName, TplgRadekEditoru* dataSource,
-                                          std::function<void()> procZmena) {
-    return NapojKatalogFr(katalog, aBrowse, podminka, titulek, ovladace, new TLocalField(dataSource, fieldName),
-                          std::move(procZmena));
+TObjNapojStandard* TNapoj::NapojKatalogDB(const std::string& katalog, int aBrowse,
+                                          const std::string& podminka, const std::string& titulek,
+                                          const TOvladaceNapoje& ovladace, const std::string& fieldName,
+                                          TplgRadekEditoru* dataSource, std::function<void()> procZmena) {
+    return NapojKatalogFr(katalog, aBrowse, podminka, titulek, ovladace,
+                          new TLocalField(dataSource, fieldName), std::move(procZmena));
 }
 
-TObjNapojStandard* TNapoj::NapojKatalogFr(const std::string& katalog, int aBrowse, const std::string& podminka,
-                                          const std::string& titulek, const TOvladaceNapoje& ovladace,
-                                          TLocalField* pole, std::function<void()> procZmena) {
+TObjNapojStandard* TNapoj::NapojKatalogFr(const std::string& katalog, int aBrowse,
+                                          const std::string& podminka, const std::string& titulek,
+                                          const TOvladaceNapoje& ovladace, TLocalField* pole,
+                                          std::function<void()> procZmena) {
     const TKatalog& k = Katalog(katalog);
-    TObjNapojStandard* link = TObjNapojStandard::CreateFR(this, pole, k.tabulka, k.klic, k.klicCislo, aBrowse);
+    TObjNapojStandard* link =
+        TObjNapojStandard::CreateFR(this, pole, k.tabulka, k.klic, k.klicCislo, aBrowse);
     return DoplnKatalog(link, katalog, podminka, titulek, ovladace, std::move(procZmena));
 }
 

@@ -161,16 +161,17 @@ class TObjNapojStandard : public TObjNapoj {
     TObjNapojStandard(TNapoj* aNapojovatko, TLocalField* aFieldID, const std::string& tabulka,
                       const std::string& klic, bool keyIsInt, int aBrowse);
 
-    static TObjNapojStandard* CreateDB(TNapoj* napoj, TplgRadekEditoru* dataSource, const std::string& fieldName,
-                                       const std::string& tabulka, const std::string& klic, bool keyIsInt,
-                                       int aBrowse);
+    static TObjNapojStandard* CreateDB(TNapoj* napoj, TplgRadekEditoru* dataSource,
+                                       const std::string& fieldName, const std::string& tabulka,
+                                       const std::string& klic, bool keyIsInt, int aBrowse);
     static TObjNapojStandard* CreateFR(TNapoj* napoj, TLocalField* pole, const std::string& tabulka,
                                        const std::string& klic, bool keyIsInt, int aBrowse);
     TObjNapojStandard* AddCombo(QLineEdit* control, const std::string& sloupec, TZarovnani zarovnani);
     TObjNapojStandard* AddROEdit(QLineEdit* control, const std::string& sloupec);
     TObjNapojStandard* AddLabel(QLabel* control, const std::string& sloupec);
     TObjNapojStandard* SetCombo1AsRada(const std::string& tabulka, int aBrowse, const std::string& podminka,
-                                       const std::string& sloupec, std::function<std::string()> podminkaFce = {});
+                                       const std::string& sloupec,
+                                       std::function<std::string()> podminkaFce = {});
 
     void napln(bool sPodminkami) override;
     bool dataOK() const override;
@@ -246,7 +247,7 @@ class TNapoj {
     std::vector<std::unique_ptr<TObjNapoj>> seznam;
 
   private:
-    TObjNapojStandard* DoplnKatalog(TObjNapojStandard* link, const std::string& katalog, const std::string& podminka,
-                                    const std::string& titulek, const TOvladaceNapoje& ovladace,
-                                    std::function<void()> procZmena);
+    TObjNapojStandard* DoplnKatalog(TObjNapojStandard* link, const std::string& katalog,
+                                    const std::string& podminka, const std::string& titulek,
+                                    const TOvladaceNapoje& ovladace, std::function<void()> procZmena);
 };

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextStream>
@@ -34,15 +34,22 @@ constexpr int kRoleStav = Qt::UserRole + 1;
 QIcon IkonaStavu(int stav) {
     QStyle* styl = QApplication::style();
     switch (stav) {
-        case TAkceList::FStOk: return styl->standardIcon(QStyle::SP_DialogApplyButton);
-        case TAkceList::FStWarning: return styl->standardIcon(QStyle::SP_MessageBoxWarning);
-        case TAkceList::FStError: return styl->standardIcon(QStyle::SP_MessageBoxCritical);
-        case TAkceList::FStRuning: return styl->standardIcon(QStyle::SP_BrowserReload);
-        default: return {};
+        case TAkceList::FStOk:
+            return styl->standardIcon(QStyle::SP_DialogApplyButton);
+        case TAkceList::FStWarning:
+            return styl->standardIcon(QStyle::SP_MessageBoxWarning);
+        case TAkceList::FStError:
+            return styl->standardIcon(QStyle::SP_MessageBoxCritical);
+        case TAkceList::FStRuning:
+            return styl->standardIcon(QStyle::SP_BrowserReload);
+        default:
+            return {};
     }
 }
 
-int StavPolozky(const QTreeWidgetItem* polozka) { return polozka->data(0, kRoleStav).toInt(); }
+int StavPolozky(const QTreeWidgetItem* polozka) {
+    return polozka->data(0, kRoleStav).toInt();
+}
 
 QStringList NeprazdneRadky(const QString& hodnota) {
     QStringList radky;
@@ -63,7 +70,8 @@ TAkceList::TAkceList(const QString& ACaption, const QVariantList& sloupce, int m
     : QDialog(nullptr) {
     setObjectName(QStringLiteral("AkceList"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowTitleHint);
     setMinimumSize(490, 310);
     form = QApplication::activeWindow();
     VytvorOvladace();
@@ -259,7 +267,8 @@ void TAkceList::ZapocitejStav(int Stav, int zmena) {
 }
 
 void TAkceList::ObnovPanel(int stav) {
-    const QString barva = stav == FStError && FPocty[stav] != 0 ? QStringLiteral("red") : QStringLiteral("black");
+    const QString barva =
+        stav == FStError && FPocty[stav] != 0 ? QStringLiteral("red") : QStringLiteral("black");
     Panely[stav]->setPixmap(QPixmap());
     Panely[stav]->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(barva).arg(FPocty[stav]));
     Panely[stav]->setEnabled(FPocty[stav] != 0);  // a zero count shows its icon dimmed
@@ -271,7 +280,9 @@ void TAkceList::Progres(int p) {
     QApplication::processEvents();
 }
 
-void TAkceList::ProgresPlus() { Progres(ProgressBar1->value() + 1); }
+void TAkceList::ProgresPlus() {
+    Progres(ProgressBar1->value() + 1);
+}
 
 void TAkceList::Prerusit(int aSloupecForMessageStop, const QString& aMsg) {
     if (stop)
@@ -281,13 +292,17 @@ void TAkceList::Prerusit(int aSloupecForMessageStop, const QString& aMsg) {
     const QString zprava = aMsg == QStringLiteral("_") ? QStringLiteral("Přerušeno uživatelem") : aMsg;
     if (!zprava.isEmpty())
         setWindowTitle(windowTitle() + QStringLiteral("  ") + zprava);
-    if (aSloupecForMessageStop >= 0 && !ListViewLast.isEmpty() && aSloupecForMessageStop < ListView1->columnCount()) {
+    if (aSloupecForMessageStop >= 0 && !ListViewLast.isEmpty() &&
+        aSloupecForMessageStop < ListView1->columnCount()) {
         ListViewLast.first()->setText(aSloupecForMessageStop, QStringLiteral("Přerušeno uživatelem"));
-        for (int i = 1; i < ListViewLast.size(); ++i) ListViewLast[i]->setText(aSloupecForMessageStop, QString());
+        for (int i = 1; i < ListViewLast.size(); ++i)
+            ListViewLast[i]->setText(aSloupecForMessageStop, QString());
     }
 }
 
-int TAkceList::GetStavLastRadek() const { return ListViewLast.isEmpty() ? FStNic : StavPolozky(ListViewLast.first()); }
+int TAkceList::GetStavLastRadek() const {
+    return ListViewLast.isEmpty() ? FStNic : StavPolozky(ListViewLast.first());
+}
 
 bool TAkceList::IsRuning() const {
     const int stav = GetStavLastRadek();
@@ -312,7 +327,9 @@ QString TAkceList::GetDataLastRadek(int sloupec) const {
     return texty.join(QLatin1Char('\r'));
 }
 
-int TAkceList::GetStatistiku(int stav) const { return stav >= FStOk && stav <= FStError ? FPocty[stav] : 0; }
+int TAkceList::GetStatistiku(int stav) const {
+    return stav >= FStOk && stav <= FStError ? FPocty[stav] : 0;
+}
 
 int TAkceList::GetTypChyby(const std::exception& E) {
     // Messages that are a bare error number come from the kit's numbered messages.
@@ -429,7 +446,9 @@ QStringList TAkceList::PopisStavu() {
     return {QStringLiteral("OK"), QStringLiteral("Wr"), QStringLiteral("Err"), QStringLiteral(" ")};
 }
 
-void TAkceList::UlozMenu(const QList<int>& stavy) { SaveListView(ListView1, stavy, PopisStavu()); }
+void TAkceList::UlozMenu(const QList<int>& stavy) {
+    SaveListView(ListView1, stavy, PopisStavu());
+}
 
 QStringList TAkceList::TextSeznamu(QTreeWidget* aListView, const QList<int>& aWhereImageIndex,
                                    const QStringList& aPopisImage) {
@@ -441,36 +460,41 @@ QStringList TAkceList::TextSeznamu(QTreeWidget* aListView, const QList<int>& aWh
     for (int s = 0; s < aListView->columnCount(); ++s)
         if (aListView->columnWidth(s) > 0)
             sloupce.append(s);
-    // Cells: the status text, then the columns; header first.
+    // Cells: the status text, then the columns; header first. Widths come from the whole list,
+    // so every filter gives the same layout.
     std::vector<QStringList> radky;
+    std::vector<bool> zapsat;
     QStringList hlavicka{QStringLiteral(" ")};
     for (int s : sloupce) hlavicka.append(aListView->headerItem()->text(s));
     radky.push_back(hlavicka);
+    zapsat.push_back(true);
     int logickyStav = FStNic;
     for (int i = 0; i < aListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* polozka = aListView->topLevelItem(i);
         if (StavPolozky(polozka) != FStNic || i == 0)
             logickyStav = StavPolozky(polozka);
-        if (!vse && !aWhereImageIndex.contains(logickyStav))
-            continue;
         QStringList bunky{popis(logickyStav)};
         for (int s : sloupce) bunky.append(polozka->text(s));
         radky.push_back(bunky);
+        zapsat.push_back(vse || aWhereImageIndex.contains(logickyStav));
     }
     QList<qsizetype> sirky(hlavicka.size(), 0);
     for (const QStringList& r : radky)
         for (qsizetype s = 0; s < r.size(); ++s) sirky[s] = std::max(sirky[s], r[s].size());
     QStringList text;
-    for (const QStringList& r : radky) {
+    for (size_t i = 0; i < radky.size(); ++i) {
+        if (!zapsat[i])
+            continue;
         QString radek;
-        for (qsizetype s = 0; s < r.size(); ++s) radek += r[s].leftJustified(sirky[s] + 2, QLatin1Char(' '));
+        for (qsizetype s = 0; s < radky[i].size(); ++s)
+            radek += radky[i][s].leftJustified(sirky[s] + 2, QLatin1Char(' '));
         text.append(radek);
     }
     return text;
 }
 
-bool TAkceList::UlozDoSouboru(QTreeWidget* aListView, const QString& soubor, const QList<int>& aWhereImageIndex,
-                              const QStringList& aPopisImage) {
+bool TAkceList::UlozDoSouboru(QTreeWidget* aListView, const QString& soubor,
+                              const QList<int>& aWhereImageIndex, const QStringList& aPopisImage) {
     QFile file(soubor);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
@@ -481,7 +505,8 @@ bool TAkceList::UlozDoSouboru(QTreeWidget* aListView, const QString& soubor, con
 
 void TAkceList::SaveListView(QTreeWidget* aListView, const QList<int>& aWhereImageIndex,
                              const QStringList& aPopisImage) {
-    QFileDialog dialog(aListView->window(), QStringLiteral("Uložit"), QString(), QStringLiteral("TXT (*.txt);;* (*.*)"));
+    QFileDialog dialog(aListView->window(), QStringLiteral("Uložit"), QString(),
+                       QStringLiteral("TXT (*.txt);;* (*.*)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));

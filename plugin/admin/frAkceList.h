@@ -66,8 +66,8 @@ class TAkceList : public QDialog {
     static void SaveListView(QTreeWidget* aListView, const QList<int>& aWhereImageIndex,
                              const QStringList& aPopisImage);
     // The same into a given file; false when the file cannot be written.
-    static bool UlozDoSouboru(QTreeWidget* aListView, const QString& soubor, const QList<int>& aWhereImageIndex,
-                              const QStringList& aPopisImage);
+    static bool UlozDoSouboru(QTreeWidget* aListView, const QString& soubor,
+                              const QList<int>& aWhereImageIndex, const QStringList& aPopisImage);
     // The lines of the saved file.
     static QStringList TextSeznamu(QTreeWidget* aListView, const QList<int>& aWhereImageIndex,
                                    const QStringList& aPopisImage);

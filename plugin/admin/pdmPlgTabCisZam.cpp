@@ -13,8 +13,9 @@ TdmPlgTabCisZam::TdmPlgTabCisZam(const TQuintor& quintor, const TplgNastaveniKon
     std::string nazev = quintor.TranslateText("TdmPlgTabCisZam.Nastav heslo LCD");
     if (nazev.empty())
         nazev = "Nastav heslo LCD";
-    RegistrujAkci("ActionZmenaHesla", nazev + "...", [this] { ActionZmenaHeslaExecute(); }, GUID_ZmenaHesla, 0,
-                  "Taktrum");
+    RegistrujAkci(
+        "ActionZmenaHesla", nazev + "...", [this] { ActionZmenaHeslaExecute(); }, GUID_ZmenaHesla, 0,
+        "Taktrum");
 }
 
 void TdmPlgTabCisZam::ActionZmenaHeslaExecute() {
@@ -41,14 +42,17 @@ bool TdmPlgTabCisZam::ZmenHeslo(int IDZam) {
         return false;
     }
     const std::string id = std::to_string(IDZam);
-    TQuQuery dotaz = Quintor().OpenSqlQuery(
-        "IF NOT EXISTS(SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME='TabCisZam_Ext' AND COLUMN_NAME=" +
+    // The check runs on its own: a batch naming a column that does not exist is refused whole.
+    Quintor().RunSqlBatch(
+        "IF NOT EXISTS(SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME='TabCisZam_Ext' AND "
+        "COLUMN_NAME=" +
         sqlText(sloupec) +
         ")\r"
-        "  RAISERROR(N'Sloupec s heslem, který uveden v konfiguraci LCD, nad číselníkem zaměstnanců neexistuje', 16, 1)\r"
-        "ELSE\r"
-        "  SELECT heslo=ISNULL((SELECT CONVERT(NVARCHAR(4000), E." +
-        sqlIdent(sloupec) + ") FROM TabCisZam_Ext E WHERE E.ID=" + id + "),'')");
+        "  RAISERROR(N'Sloupec s heslem, který uveden v konfiguraci LCD, nad číselníkem zaměstnanců "
+        "neexistuje', 16, 1)");
+    TQuQuery dotaz =
+        Quintor().OpenSqlQuery("SELECT heslo=ISNULL((SELECT CONVERT(NVARCHAR(4000), E." + sqlIdent(sloupec) +
+                               ") FROM TabCisZam_Ext E WHERE E.ID=" + id + "),'')");
     const std::string stare = dotaz.Eof() ? std::string() : dotaz.FieldValueByName("heslo").toString();
     std::string nove = stare;
     if (TfrmDotazNaHeslo::go(Quintor().get(), nove, IDZam) && nove != stare)
@@ -56,7 +60,8 @@ bool TdmPlgTabCisZam::ZmenHeslo(int IDZam) {
     return true;
 }
 
-std::string TdmPlgTabCisZam::DavkaUlozeniHesla(int IDZam, const std::string& sloupec, const std::string& heslo) {
+std::string TdmPlgTabCisZam::DavkaUlozeniHesla(int IDZam, const std::string& sloupec,
+                                               const std::string& heslo) {
     const std::string id = std::to_string(IDZam);
     // An empty password removes the employee's code instead of storing the one-way form of "".
     const std::string hodnota = heslo.empty() ? "NULL" : TGlobalData::SqlUlozenyVstupniKod(id, heslo);

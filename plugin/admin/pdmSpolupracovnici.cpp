@@ -50,20 +50,28 @@ std::vector<int> CelaCislaId(const std::string& seznam) {
 
 TdmSpolupracovnici::TdmSpolupracovnici(const TQuintor& quintor, const TplgNastaveniKontejneru& nastaveni)
     : TplgAkcePrehledu(quintor, nastaveni) {
-    RegistrujAkci("Pridat", "Přidat", [this] { PridatExecute(); }, GUID_Pridat, kKlavesaF2, "Editace");
-    RegistrujAkci("Koeficient", "Koeficient", [this] { KoeficientExecute(); }, GUID_Koeficient, kKlavesaEnter,
-                  "Editace");
-    RegistrujAkci("Zrusit", "Zrusit", [this] { ZrusitExecute(); }, GUID_Zrusit, kKlavesaDelete, "Editace");
+    RegistrujAkci(
+        "Pridat", "Přidat", [this] { PridatExecute(); }, GUID_Pridat, kKlavesaF2, "Editace");
+    RegistrujAkci(
+        "Koeficient", "Koeficient", [this] { KoeficientExecute(); }, GUID_Koeficient, kKlavesaEnter,
+        "Editace");
+    RegistrujAkci(
+        "Zrusit", "Zrusit", [this] { ZrusitExecute(); }, GUID_Zrusit, kKlavesaDelete, "Editace");
 }
 
 std::string TdmSpolupracovnici::DavkaPridani(int cisloZam, int cisloSP) {
     return "DECLARE @cisloZam INT, @CisloSP INT, @Datum DATETIME\r"
-           "SET @cisloZam=" + std::to_string(cisloZam) + "\r"
-           "SET @CisloSP=" + std::to_string(cisloSP) + "\r"
+           "SET @cisloZam=" +
+           std::to_string(cisloZam) +
+           "\r"
+           "SET @CisloSP=" +
+           std::to_string(cisloSP) +
+           "\r"
            "SET @Datum=GETDATE()\r"
            "IF NOT EXISTS(SELECT * FROM MTab_Spolupracovnici WHERE CisloZam=@cisloZam AND CisloSP=@CisloSP "
            "AND Datum=@Datum)\r"
-           "  INSERT INTO MTab_Spolupracovnici(Datum, CisloZam, CisloSP) VALUES (@Datum, @cisloZam, @CisloSP)\r";
+           "  INSERT INTO MTab_Spolupracovnici(Datum, CisloZam, CisloSP) VALUES (@Datum, @cisloZam, "
+           "@CisloSP)\r";
 }
 
 void TdmSpolupracovnici::PridatExecute() {
@@ -78,14 +86,17 @@ void TdmSpolupracovnici::KoeficientExecute() {
     const int id = AktualniRadek(Quintor());
     if (id == 0)
         return;
-    TQuQuery dotaz = Quintor().OpenSqlQuery("select Koeficient from MTab_Spolupracovnici where ID=" + std::to_string(id));
+    TQuQuery dotaz =
+        Quintor().OpenSqlQuery("select Koeficient from MTab_Spolupracovnici where ID=" + std::to_string(id));
     if (dotaz.Eof())
         return;
     double koeficient = dotaz.FieldValue(0).isNull() ? 0.0 : dotaz.FieldValue(0).toDouble();
-    if (!TZadejCisloForm::go(Quintor().get(), QStringLiteral("Nový koeficient < 0 ; 100 >."), koeficient, 0, 100))
+    if (!TZadejCisloForm::go(Quintor().get(), QStringLiteral("Nový koeficient < 0 ; 100 >."), koeficient, 0,
+                             100))
         return;
     Quintor().RunSqlBatch("update MTab_Spolupracovnici set Koeficient=" +
-                          TZadejCisloForm::CisloNaText(koeficient).toStdString() + " where ID=" + std::to_string(id));
+                          TZadejCisloForm::CisloNaText(koeficient).toStdString() +
+                          " where ID=" + std::to_string(id));
     Quintor().RefreshBrowse(0);
 }
 
@@ -100,8 +111,8 @@ void TdmSpolupracovnici::ZrusitExecute() {
     }
     bool stop = false;
     TAkceList* log = TAkceList::CreateAkce(
-        QStringLiteral("Mazání"), {QStringLiteral("Číslo spolupracovníka"), 100, QStringLiteral("Stav"), 500}, 0,
-        static_cast<int>(ids.size()) - 1, &stop);
+        QStringLiteral("Mazání"), {QStringLiteral("Číslo spolupracovníka"), 100, QStringLiteral("Stav"), 500},
+        0, static_cast<int>(ids.size()) - 1, &stop);
     auto ukonci = [&] {
         Quintor().RefreshBrowse(-1);
         TAkceList::setModalAndKill(log, true);
@@ -110,19 +121,22 @@ void TdmSpolupracovnici::ZrusitExecute() {
         for (size_t i = 0; i < ids.size(); ++i) {
             const std::string id = std::to_string(ids[i]);
             TQuQuery dotaz = Quintor().OpenSqlQuery("select CisloSP \r  from MTab_Spolupracovnici\r" +
-                                                   plgFormat("  where ID=%s", {id}));
+                                                    plgFormat("  where ID=%s", {id}));
             if (dotaz.Eof()) {
                 log->AddRadek(TAkceList::FStError, {QString(), QStringLiteral("Záznam již neexistuje.")});
             } else {
                 const int cisloSP = dotaz.FieldValueByName("CisloSP").toInt();
                 const QString cislo = QString::number(cisloSP);
                 if (cisloSP == HlavniCisloZam) {
-                    log->AddRadek(TAkceList::FStError,
-                                  {cislo, QStringLiteral("Zaměstnanec, který přihlášený do hlavní evidence, nemůže být smazán.")});
+                    log->AddRadek(
+                        TAkceList::FStError,
+                        {cislo, QStringLiteral(
+                                    "Zaměstnanec, který přihlášený do hlavní evidence, nemůže být smazán.")});
                 } else {
                     log->AddRadek(TAkceList::FStRuning, {cislo, QStringLiteral("Probíhá ...")});
                     try {
-                        Quintor().RunSqlBatch(plgFormat("delete from MTab_Spolupracovnici where ID=%s", {id}));
+                        Quintor().RunSqlBatch(
+                            plgFormat("delete from MTab_Spolupracovnici where ID=%s", {id}));
                         log->EditLastRadek(TAkceList::FStOk, {1}, {QStringLiteral("OK")});
                     } catch (const std::exception& e) {
                         log->EditLastRadek(TAkceList::FStError, {1}, {QString::fromUtf8(e.what())});

@@ -59,14 +59,15 @@ TfrmDotazNaHeslo::TfrmDotazNaHeslo(QWidget* owner, IQuintor* quintor) : TfrmPlgP
     QAction* ok1 = PridejAkci(QStringLiteral("Ok1"), QStringLiteral("Ok"), QStringLiteral("NO_PopupMenu"));
     ok1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     connect(ok1, &QAction::triggered, this, chranene([this] { done(mrOk); }));
-    QAction* storno1 = PridejAkci(QStringLiteral("Storno1"), QStringLiteral("Storno"), QStringLiteral("NO_PopupMenu"));
+    QAction* storno1 =
+        PridejAkci(QStringLiteral("Storno1"), QStringLiteral("Storno"), QStringLiteral("NO_PopupMenu"));
     storno1->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(storno1, &QAction::triggered, this, chranene([this] { done(mrCancel); }));
 }
 
 void TfrmDotazNaHeslo::NactiZamestnance(int IDZam) {
-    TQuQuery dotaz =
-        Host().OpenSqlQuery("SELECT Cislo=z.Cislo, z.Jmeno, z.Prijmeni\rFROM TabCisZam z WHERE z.ID=" + std::to_string(IDZam));
+    TQuQuery dotaz = Host().OpenSqlQuery(
+        "SELECT Cislo=z.Cislo, z.Jmeno, z.Prijmeni\rFROM TabCisZam z WHERE z.ID=" + std::to_string(IDZam));
     if (dotaz.Eof())
         return;
     cZNumber->setText(QString::fromStdString(dotaz.FieldValueByName("Cislo").toString()));

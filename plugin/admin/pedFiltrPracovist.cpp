@@ -10,7 +10,9 @@
 
 PLG_REGISTRUJ_EDITOR(TfrmPlgEditor_filtrPracovist, &TfrmPlgEditor::Spust<TfrmPlgEditor_filtrPracovist>);
 
-const TplgTabulkaDef& TfrmPlgEditor_filtrPracovist::TabulkaEditoru() { return *TabulkaDef(t_CisPCFiltrPracovist); }
+const TplgTabulkaDef& TfrmPlgEditor_filtrPracovist::TabulkaEditoru() {
+    return TabulkaPluginu(t_CisPCFiltrPracovist);
+}
 
 TfrmPlgEditor_filtrPracovist::TfrmPlgEditor_filtrPracovist(const TQuintor& quintor, TplgRezimEditoru rezim,
                                                            const com::Variant& idRadku, QWidget* parent)

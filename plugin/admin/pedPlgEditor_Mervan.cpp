@@ -10,10 +10,13 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "kit/TplgNormalizace.h"
+#include "plugin/schema/plgTabulky.h"
 #include "plugin/shell/StrazUdalosti.h"
 
 TfrmPlgEditor_Mervan::TfrmPlgEditor_Mervan(const TQuintor& quintor, const TplgTabulkaDef& tabulka,
-                                           TplgRezimEditoru rezim, const com::Variant& idRadku, QWidget* parent)
+                                           TplgRezimEditoru rezim, const com::Variant& idRadku,
+                                           QWidget* parent)
     : TfrmPlgEditor(quintor, tabulka, rezim, idRadku, parent) {
     NactiHGlob(Quintor());
     napojovatko = std::make_unique<TNapoj>(Quintor(), this);
@@ -25,14 +28,19 @@ void TfrmPlgEditor_Mervan::Chranene(const std::function<void()>& obsluha) {
     TStrazUdalosti::Spust(Quintor().get(), obsluha);
 }
 
-bool TfrmPlgEditor_Mervan::isReadOnly() const { return Blokovany() || DataSource->ReadOnly; }
+bool TfrmPlgEditor_Mervan::isReadOnly() const {
+    return Blokovany() || DataSource->ReadOnly;
+}
 
-bool TfrmPlgEditor_Mervan::NovaVetaAndNeBylaZmena() const { return DataSource->Novy && !DataSource->zmeneno(); }
+bool TfrmPlgEditor_Mervan::NovaVetaAndNeBylaZmena() const {
+    return DataSource->Novy && !DataSource->zmeneno();
+}
 
 void TfrmPlgEditor_Mervan::NastavReadOnly(QWidget* control, bool readOnly) {
     auto obarvi = [readOnly](QWidget* w) {
         QPalette paleta = w->palette();
-        paleta.setColor(QPalette::Base, QApplication::palette().color(readOnly ? QPalette::Button : QPalette::Base));
+        paleta.setColor(QPalette::Base,
+                        QApplication::palette().color(readOnly ? QPalette::Button : QPalette::Base));
         w->setPalette(paleta);
     };
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -46,7 +54,8 @@ void TfrmPlgEditor_Mervan::NastavReadOnly(QWidget* control, bool readOnly) {
         obarvi(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         combo->setEnabled(!readOnly);
-    } else if (qobject_cast<QCheckBox*>(control) != nullptr || qobject_cast<QPushButton*>(control) != nullptr) {
+    } else if (qobject_cast<QCheckBox*>(control) != nullptr ||
+               qobject_cast<QPushButton*>(control) != nullptr) {
         control->setEnabled(!readOnly);
     }
 }
@@ -64,4 +73,11 @@ void TfrmPlgEditor_Mervan::OpenAllQueries() {
     napojovatko->UpdateAndNaplnAll();
 }
 
-bool TfrmPlgEditor_Mervan::Validace() { return TfrmPlgEditor::Validace() && napojovatko->AllDataOK(); }
+bool TfrmPlgEditor_Mervan::Validace() {
+    return TfrmPlgEditor::Validace() && napojovatko->AllDataOK();
+}
+
+const TplgTabulkaDef& TfrmPlgEditor_Mervan::TabulkaPluginu(TplgTabulka tabulka) {
+    TplgNormalizace::normalizujJednou(TabulkyPluginu());
+    return *TabulkaDef(tabulka);
+}

@@ -25,6 +25,9 @@ class TfrmPlgEditor_Mervan : public TfrmPlgEditor {
     // The read-only state of one control (edits, combo and check boxes, buttons); others unchanged.
     static void NastavReadOnly(QWidget* control, bool readOnly);
 
+    // The plug-in's declaration of a table, normalised (column names of the kit's user types filled in).
+    static const TplgTabulkaDef& TabulkaPluginu(TplgTabulka tabulka);
+
     std::unique_ptr<TNapoj> napojovatko;
 
   protected:

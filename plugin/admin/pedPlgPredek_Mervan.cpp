@@ -13,6 +13,10 @@ void TfrmPlgPredek_Mervan::FormCreate() {
     TfrCEAForm::FormCreate();
 }
 
-void TfrmPlgPredek_Mervan::ObnovNapojeni() { napojovatko->UpdateAndNaplnAll(); }
+void TfrmPlgPredek_Mervan::ObnovNapojeni() {
+    napojovatko->UpdateAndNaplnAll();
+}
 
-bool TfrmPlgPredek_Mervan::NapojeniOK() { return napojovatko->AllDataOK(); }
+bool TfrmPlgPredek_Mervan::NapojeniOK() {
+    return napojovatko->AllDataOK();
+}

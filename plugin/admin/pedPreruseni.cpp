@@ -10,7 +10,9 @@
 
 PLG_REGISTRUJ_EDITOR(TfrmPlgEditor_preruseni, &TfrmPlgEditor::Spust<TfrmPlgEditor_preruseni>);
 
-const TplgTabulkaDef& TfrmPlgEditor_preruseni::TabulkaEditoru() { return *TabulkaDef(t_CisPreruseni); }
+const TplgTabulkaDef& TfrmPlgEditor_preruseni::TabulkaEditoru() {
+    return TabulkaPluginu(t_CisPreruseni);
+}
 
 TfrmPlgEditor_preruseni::TfrmPlgEditor_preruseni(const TQuintor& quintor, TplgRezimEditoru rezim,
                                                  const com::Variant& idRadku, QWidget* parent)

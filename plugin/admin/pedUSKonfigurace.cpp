@@ -14,15 +14,17 @@
 
 PLG_REGISTRUJ_EDITOR(TEditor_USKonfigurace, &TfrmPlgEditor::Spust<TEditor_USKonfigurace>);
 
-const TplgTabulkaDef& TEditor_USKonfigurace::TabulkaEditoru() { return *TabulkaDef(t_LCDKonfigurace); }
+const TplgTabulkaDef& TEditor_USKonfigurace::TabulkaEditoru() {
+    return TabulkaPluginu(t_LCDKonfigurace);
+}
 
 TEditor_USKonfigurace::TEditor_USKonfigurace(const TQuintor& quintor, TplgRezimEditoru rezim,
                                              const com::Variant& idRadku, QWidget* parent)
     : TfrmPlgEditor_Mervan(quintor, TabulkaEditoru(), rezim, idRadku, parent) {
     setObjectName(QStringLiteral("Editor_USKonfigurace"));
     setWindowTitle(QStringLiteral("Konfigurace Taktrum"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(672, 471);
     setMinimumSize(674, 325);
     PageControl->setTabText(0, QStringLiteral("Hlavní"));

@@ -1,0 +1,132 @@
+// The plug-in's record editors: bindings, validation messages, saving through the host and the
+// base window of the host-side windows.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "AdminFixture.h"
+#include "ModalAnswerer.h"
+#include "plugin/admin/pedDotazNaHeslo.h"
+#include "plugin/admin/pedFiltrPracovist.h"
+#include "plugin/admin/pedPreruseni.h"
+#include "plugin/admin/pedUSKonfigurace.h"
+
+namespace {
+
+// Clicks OK and answers the message the editor shows; "" when it shows none.
+std::string okSeZpravou(TfrmPlgEditor& editor) {
+    std::string zprava;
+    ModalAnswerer odpovedi;
+    odpovedi.then([&](QWidget* okno) {
+        zprava = textOkna(okno);
+        ModalAnswerer::clickButton(okno, QStringLiteral("ButtonOK"));
+    });
+    editor.BtnOK->click();
+    QApplication::processEvents();
+    return zprava;
+}
+
+// As the user types it (textEdited), also letters the test keyboard has not.
+void napis(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+using EditoryTest = AdminFixture;
+
+}  // namespace
+
+TEST_F(EditoryTest, InterruptionReasonNeedsACodeAndAUniqueOne) {
+    {
+        TfrmPlgEditor_preruseni editor(services(), TplgRezimEditoru::Novy, com::Variant::null());
+        editor.show();
+        EXPECT_EQ(editor.labelKod->text(), "Kód");
+        EXPECT_EQ(editor.LabelNazev->text(), "Název");
+        EXPECT_EQ(editor.PageControl->tabText(0), "Hlavní");
+        napis(editor.cNazev, QStringLiteral("Porucha"));
+        EXPECT_EQ(okSeZpravou(editor), "Kód musí být vyplněn");
+        EXPECT_TRUE(editor.isVisible());
+        napis(editor.cKod, QStringLiteral("P1"));
+        EXPECT_EQ(okSeZpravou(editor), "");
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(radky("SELECT Kod, Nazev FROM MTab_CisPreruseni"), "P1|Porucha");
+
+    TfrmPlgEditor_preruseni druhy(services(), TplgRezimEditoru::Novy, com::Variant::null());
+    druhy.show();
+    napis(druhy.cKod, QStringLiteral("P1"));
+    napis(druhy.cNazev, QStringLiteral("Jiná"));
+    const std::string zprava = okSeZpravou(druhy);
+    EXPECT_NE(zprava.find("UNIQUE KEY"), std::string::npos) << zprava;  // the server's own message
+    EXPECT_TRUE(druhy.isVisible());
+    EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_CisPreruseni"), 1);
+}
+
+TEST_F(EditoryTest, ChangedRowIsUpdatedOnlyInItsChangedColumns) {
+    exec("INSERT INTO MTab_CisPreruseni(Kod, Nazev) VALUES (N'P1', N'Porucha'), (N'P2', N'Svačina')");
+    const int id = cislo("SELECT ID FROM MTab_CisPreruseni WHERE Kod=N'P2'");
+    TfrmPlgEditor_preruseni editor(services(), TplgRezimEditoru::Oprava,
+                                   com::Variant(static_cast<int32_t>(id)));
+    editor.show();
+    EXPECT_EQ(editor.cKod->text(), "P2");
+    napis(editor.cNazev, QStringLiteral("Přestávka"));
+    EXPECT_EQ(okSeZpravou(editor), "");
+    EXPECT_EQ(radky("SELECT Kod, Nazev FROM MTab_CisPreruseni ORDER BY ID"), "P1|Porucha,P2|Přestávka");
+}
+
+TEST_F(EditoryTest, PcWorkplaceNeedsTheComputerNameFirstThenTheWorkplace) {
+    TfrmPlgEditor_filtrPracovist editor(services(), TplgRezimEditoru::Novy, com::Variant::null());
+    editor.show();
+    EXPECT_EQ(editor.LabelNazev->text(), "Název počítače");
+    EXPECT_EQ(okSeZpravou(editor), "Název počítače musí být vyplněn.");
+    napis(editor.cNazevPocitace, QStringLiteral("DILNA-1"));
+    EXPECT_EQ(okSeZpravou(editor), "Pracoviště musí být vyplněno.");
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_CisPCFiltrPracovist"), 0);
+}
+
+TEST_F(EditoryTest, ConfigurationEditorShowsItsTextsAndStampsTheChange) {
+    const std::string stopky =
+        value("SELECT CASE WHEN Stopky=1 THEN 'False' ELSE 'True' END FROM MTab_LCDKonfigurace");
+    exec("UPDATE MTab_LCDKonfigurace SET COM_PocetZnakuNaCipu=0 WHERE ID=0");
+    TEditor_USKonfigurace editor(services(), TplgRezimEditoru::Oprava, com::Variant(static_cast<int32_t>(0)));
+    editor.show();
+    EXPECT_EQ(editor.windowTitle(), "Konfigurace Taktrum");
+    EXPECT_EQ(editor.PageControl->tabText(1), "COM port");
+    EXPECT_EQ(editor.cStopky->text(), "Povolit stopky");
+    EXPECT_EQ(editor.cBtnPrehledFiltruPracNaPC->text(), "Přehled filtrů pracovišt na PC");
+    EXPECT_EQ(editor.cZpusobPrihlaseni->count(), 3);
+    EXPECT_EQ(editor.cZpusobPrihlaseni->itemText(1), "USB čtečkou");
+    EXPECT_EQ(editor.cSloupecSHeslem->text(), "_VstupniKodLCD");
+    EXPECT_EQ(editor.cHesloLCDQuit->text(), "");           // NULL stays empty
+    EXPECT_EQ(editor.cCOM_PocetZnakuNaCipu->text(), "0");  // zero shown as 0
+    editor.cStopky->click();
+    EXPECT_EQ(okSeZpravou(editor), "");
+    EXPECT_EQ(radky("SELECT Stopky, CASE WHEN Zmenil IS NULL THEN 0 ELSE 1 END, "
+                    "CASE WHEN DatZmeny IS NULL THEN 0 ELSE 1 END FROM MTab_LCDKonfigurace WHERE ID=0"),
+              stopky + "|1|1");
+}
+
+TEST_F(EditoryTest, PasswordWindowAcceleratorsAndPlacement) {
+    {
+        TfrmDotazNaHeslo okno(nullptr, services().get());
+        okno.show();
+        QStringList texty;
+        for (QLabel* l : okno.findChildren<QLabel*>())
+            if (l->buddy())
+                texty << l->text();
+        EXPECT_EQ(texty, (QStringList{"&Os. číslo:", "&Jméno:", "&Příjmení:", "&Heslo:"}));
+        EXPECT_EQ(okno.cBtOk->text(), "O&k");
+        EXPECT_EQ(okno.cBtStorno->text(), "&Storno");
+        EXPECT_FALSE(okno.SpeedButtonAkce->isVisible());
+        okno.move(40, 30);
+    }
+    TfrmDotazNaHeslo znovu(nullptr, services().get());
+    znovu.show();
+    EXPECT_EQ(znovu.pos(), QPoint(40, 30));
+}

@@ -1,0 +1,125 @@
+// The workplace link of the PC-workplace editor: exact code, a code matching several rows, a
+// blocked workplace, clearing, and validation of an unresolved code.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "AdminFixture.h"
+#include "ModalAnswerer.h"
+#include "plugin/admin/pedFiltrPracovist.h"
+
+namespace {
+
+class NapojPlgTest : public AdminFixture {
+  protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        editor_ = std::make_unique<TfrmPlgEditor_filtrPracovist>(services(), TplgRezimEditoru::Novy,
+                                                                 com::Variant::null());
+        editor_->show();
+    }
+    void TearDown() override {
+        editor_.reset();
+        AdminFixture::TearDown();
+    }
+    // Types a code into the workplace code and leaves the field.
+    void zadej(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, text);
+        emit edit->editingFinished();
+    }
+    std::string ovladace() {
+        return (editor_->cStredisko->text() + "|" + editor_->cPracoviste->text() + "|" +
+                editor_->cPracovisteNazev->text())
+            .toStdString();
+    }
+    com::Variant idPracoviste() { return editor_->DataSource->hodnota("IDPracoviste"); }
+    int id(const std::string& pracoviste) {
+        return cislo("SELECT ID FROM TabCPraco WHERE Pracoviste=N'" + pracoviste + "'");
+    }
+
+    std::unique_ptr<TfrmPlgEditor_filtrPracovist> editor_;
+};
+
+}  // namespace
+
+TEST_F(NapojPlgTest, ExactCodeFillsTheLinkAndIsSaved) {
+    ModalAnswerer odpovedi;
+    zadej(editor_->cPracoviste, QStringLiteral(" p01 "));
+    EXPECT_TRUE(odpovedi.answered().isEmpty());
+    EXPECT_EQ(ovladace(), "100|P01|Soustruhy");
+    EXPECT_EQ(idPracoviste().toInt(), id("P01"));
+
+    QTest::keyClicks(editor_->cNazevPocitace, QStringLiteral("DILNA-1"));
+    editor_->BtnOK->click();
+    EXPECT_TRUE(odpovedi.answered().isEmpty());
+    EXPECT_EQ(radky("SELECT NazevPocitace, IDPracoviste FROM MTab_CisPCFiltrPracovist"),
+              "DILNA-1|" + std::to_string(id("P01")));
+}
+
+TEST_F(NapojPlgTest, CodeMatchingSeveralRowsOpensThePick) {
+    ModalAnswerer odpovedi;
+    QStringList nabidka;
+    odpovedi.then([&](QWidget* okno) {
+        auto* mrizka = okno->findChild<QTableView*>(QStringLiteral("GridPrehled"));
+        ASSERT_NE(mrizka, nullptr);
+        for (int r = 0; r < mrizka->model()->rowCount(); ++r)
+            for (int c = 0; c < mrizka->model()->columnCount(); ++c)
+                if (mrizka->model()->index(r, c).data().toString().startsWith("P"))
+                    nabidka << mrizka->model()->index(r, c).data().toString();
+        mrizka->setCurrentIndex(mrizka->model()->index(1, 0));
+        ModalAnswerer::clickButton(okno, QStringLiteral("ButtonOK"));
+    });
+    zadej(editor_->cPracoviste, QStringLiteral("P0"));
+    EXPECT_EQ(odpovedi.answered(), QStringList{"HostPickDialog"});
+    EXPECT_EQ(nabidka, (QStringList{"P01", "P02"}));
+    EXPECT_EQ(ovladace(), "100|P02|Frézy");
+    EXPECT_EQ(idPracoviste().toInt(), id("P02"));
+}
+
+TEST_F(NapojPlgTest, BlockedWorkplaceIsAnnouncedAndTakenOnlyWhenConfirmed) {
+    ModalAnswerer odpovedi;
+    std::string otazka;
+    odpovedi.then([&](QWidget* okno) {
+        otazka = textOkna(okno);
+        ModalAnswerer::clickButton(okno, QStringLiteral("ButtonNe"));
+    });
+    zadej(editor_->cPracoviste, QStringLiteral("P10"));
+    EXPECT_NE(otazka.find("Vybrané pracoviště je blokované."), std::string::npos) << otazka;
+    EXPECT_NE(otazka.find("Přesto vybrat ?"), std::string::npos) << otazka;
+    EXPECT_TRUE(idPracoviste().isNullOrEmpty());
+
+    odpovedi.click(QStringLiteral("ButtonAno"));
+    zadej(editor_->cPracoviste, QStringLiteral("P10"));
+    EXPECT_TRUE(odpovedi.finished());
+    EXPECT_EQ(idPracoviste().toInt(), id("P10"));
+    EXPECT_EQ(ovladace(), "200|P10|Stará linka");
+}
+
+TEST_F(NapojPlgTest, ClearedOrUnresolvedCodeFailsTheValidation) {
+    ModalAnswerer odpovedi;
+    zadej(editor_->cPracoviste, QStringLiteral("P01"));
+    zadej(editor_->cPracoviste, QString());
+    EXPECT_TRUE(idPracoviste().isNullOrEmpty());
+    EXPECT_EQ(ovladace(), "||");
+
+    // A cost centre typed alone names no workplace: the window refuses to save.
+    std::string zprava;
+    odpovedi.then([&](QWidget* okno) {
+        zprava = textOkna(okno);
+        ModalAnswerer::clickButton(okno, QStringLiteral("ButtonOK"));
+    });
+    zadej(editor_->cStredisko, QStringLiteral("100"));
+    EXPECT_EQ(editor_->cStredisko->text(), "100");
+    QTest::keyClicks(editor_->cNazevPocitace, QStringLiteral("DILNA-1"));
+    editor_->BtnOK->click();
+    EXPECT_EQ(zprava, "Údaje nejsou korektně zadány.");
+    EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_CisPCFiltrPracovist"), 0);
+}
