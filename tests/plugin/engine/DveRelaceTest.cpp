@@ -67,3 +67,37 @@ TEST_F(DveRelace, NoRowIsLostAndEveryLinkStaysWithinItsRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DveRelace, TwoTerminalsFinishingOneRunWriteItOnce) {
+    spolupracovnici(101, 1, {});
+    tsql::Session druhaRelace(dir_.filePath(QStringLiteral("host.db")).toStdString());
+    host::Host druhyHost(druhaRelace);
+    auto druheSluzby = com::ComPtr<IQuintor>::attach(new host::HostServices(druhyHost, host::CallContext{}));
+    auto prvniTerminal = prihlas(101);
+    auto druhyTerminal = TGlobalData::PrihlaseniBezHesla(druheSluzby.get(), 101, 0, idP01_, idS1_);
+    for (int beh = 0; beh < 5; ++beh) {
+        prvniTerminal->ZahajitOperaci(idPrikaz_, 1, "A");
+        const int start = cislo("SELECT MAX(ID) FROM MTab_LCDTerminal WHERE Akce=10");
+        std::string chyby[2];
+        auto ukonci = [start](TGlobalData* gd, std::string* chyba) {
+            try {
+                gd->UkoncitOperaci(start, 1, 0, 0, 0, false);
+            } catch (const std::exception& e) {
+                *chyba = e.what();
+            }
+        };
+        std::thread prvni(ukonci, prvniTerminal.get(), &chyby[0]);
+        std::thread druhy(ukonci, druhyTerminal.get(), &chyby[1]);
+        prvni.join();
+        druhy.join();
+        EXPECT_EQ(chyby[0].empty() + chyby[1].empty(), 1) << chyby[0] << " / " << chyby[1];
+        EXPECT_EQ(chyby[0] + chyby[1],
+                  "Operace už není zahájená: mezitím byla ukončena nebo zahájení někdo zrušil.");
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MTab_LCDTerminal WHERE Akce=11"), "5");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TabPrikazMzdyAZmetky"), "5");
+}
+
+}  // namespace
