@@ -11,6 +11,7 @@
 
 #include "AdminFixture.h"
 #include "ModalAnswerer.h"
+#include "core/Host.h"
 #include "plugin/admin/pedDotazNaHeslo.h"
 #include "plugin/admin/pedFiltrPracovist.h"
 #include "plugin/admin/pedPreruseni.h"
@@ -129,4 +130,31 @@ TEST_F(EditoryTest, PasswordWindowAcceleratorsAndPlacement) {
     TfrmDotazNaHeslo znovu(nullptr, services().get());
     znovu.show();
     EXPECT_EQ(znovu.pos(), QPoint(40, 30));
+}
+
+TEST_F(EditoryTest, BrowseActionsOfTheBuiltLibraryOpenTheEditors) {
+    const struct {
+        const char* guid;
+        const char* view;
+        std::optional<int> radek;
+        const char* okno;
+    } pripady[] = {
+        {"39016F4B-3032-425E-A9AC-8462C621CDB2", "qvw_LCDKonfigurace", 0, "Editor_USKonfigurace"},
+        {"F3507301-F7A0-4685-9DE4-BC451DB7208C", "qvw_CisPCFiltrPracovist", std::nullopt,
+         "frmPlgEditor_filtrPracovist"},
+        {"FC891B99-465A-4947-A5EF-65273CBC8435", "qvw__CisPreruseni", std::nullopt, "frmPlgEditor_preruseni"},
+    };
+    for (const auto& p : pripady) {
+        host::CallContext volani;
+        volani.actionNumber = cislo(std::string("SELECT ID FROM TabExtKom WHERE GUID='") + p.guid + "'");
+        volani.browseNumber =
+            cislo("SELECT CisloPrehledu FROM TabExtKom WHERE ID=" + std::to_string(volani.actionNumber));
+        volani.browseName = p.view;
+        if (p.radek)
+            volani.currentRowId = *p.radek;
+        ModalAnswerer odpovedi;
+        odpovedi.then([](QWidget* okno) { ModalAnswerer::clickButton(okno, QStringLiteral("BtnStorno")); });
+        host_->run(*plugin_, volani);
+        EXPECT_EQ(odpovedi.answered(), QStringList{p.okno}) << p.guid;
+    }
 }
