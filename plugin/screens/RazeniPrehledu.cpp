@@ -149,11 +149,14 @@ int TRazeniPrehledu::PorovnejBunky(const QString& a, const QString& b, TDruhSlou
             return 0;
         }
         default: {
-            static thread_local QCollator porovnani = [] {
-                QCollator c{QLocale()};
-                c.setCaseSensitivity(Qt::CaseInsensitive);
-                return c;
-            }();
+            // One collator per thread, made again when the user's locale changes.
+            static thread_local QString jazyk;
+            static thread_local QCollator porovnani;
+            if (jazyk != QLocale().name()) {
+                jazyk = QLocale().name();
+                porovnani = QCollator(QLocale());
+                porovnani.setCaseSensitivity(Qt::CaseInsensitive);
+            }
             const int r = porovnani.compare(a, b);
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QHeaderView>
 #include <QTableView>
+
 #include "ModalAnswerer.h"
 #include "PrehledFixture.h"
+#include "plugin/screens/DotykoveTlacitko.h"
 
 #include "plugin/screens/PrehledModel.h"
 #include "plugin/screens/RazeniPrehledu.h"
@@ -124,6 +127,50 @@ TEST_F(Prehled, GridIsBuiltFromTheRegisteredOverview) {
     exec("UPDATE TabObecnyPrehled SET Nazev=N'Změněno' WHERE NazevSys=N'qvw_PrehledOperaciLCD'");
     otevri();
     EXPECT_EQ(value("SELECT Nazev FROM TabObecnyPrehled WHERE NazevSys=N'qvw_PrehledOperaciLCD'"), "Změněno");
+}
+
+TEST_F(Prehled, GridLayoutIsKeptPerUserAndSortingByHeader) {
+    struct CeskeRazeni {
+        CeskeRazeni() { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia)); }
+        ~CeskeRazeni() { QLocale::setDefault(QLocale::c()); }
+    } ceskeRazeni;
+    {
+        TPrehledOperaciForm& f = otevri();
+        const int nazev = f.Model->Sloupec("qvw_PrehledOperaciLCD_NazevOperace");
+        f.dxTreeList1->setColumnWidth(nazev, 321);
+        f.dxTreeList1->horizontalHeader()->moveSection(f.dxTreeList1->horizontalHeader()->visualIndex(nazev),
+                                                       1);
+        f.Razeni->KlepnutiNaHlavicku(nazev, false);
+        f.Razeni->KlepnutiNaHlavicku(nazev, false);
+        EXPECT_EQ(f.Hodnota(0, "Col_NazevOper"), "Soustružení");
+        f.ActionZpetExecute();
+    }
+    TPrehledOperaciForm& f = otevri();
+    const int nazev = f.Model->Sloupec("qvw_PrehledOperaciLCD_NazevOperace");
+    EXPECT_EQ(f.dxTreeList1->columnWidth(nazev), 321);
+    EXPECT_EQ(f.dxTreeList1->horizontalHeader()->visualIndex(nazev), 1);
+    ASSERT_EQ(f.Razeni->Razeni().size(), 1);
+    EXPECT_EQ(f.Razeni->Razeni().first().second, Qt::DescendingOrder);
+    QStringList nazvy;
+    for (int r = 0; r < f.PocetRadku(); ++r) nazvy << f.Hodnota(r, "Col_NazevOper");
+    EXPECT_EQ(nazvy.join("|").toStdString(), "Soustružení|Soustružení|Řezání|Frézování|Broušení");
+}
+
+TEST_F(Prehled, FilterCaptionTurnsRedWhileAFilterIsSet) {
+    TPrehledOperaciForm& f = otevri();
+    ModalAnswerer odpovedi;
+    odpovedi.then([](QWidget* okno) {
+        ModalAnswerer::clickButton(okno, "SpeedButtonCalc9");
+        ModalAnswerer::clickButton(okno, "SpeedButtonCalcOK");
+    });
+    f.ActionFiltrExecute();
+    EXPECT_EQ(FiltrZakazka, "9");
+    EXPECT_EQ(f.SpeedButton9->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_EQ(seznam(), "3/1");
+    odpovedi.then([](QWidget* okno) { ModalAnswerer::clickButton(okno, "SpeedButtonClear"); });
+    f.ActionFiltrExecute();
+    EXPECT_NE(f.SpeedButton9->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_EQ(f.PocetRadku(), 5);
 }
 
 TEST_F(Prehled, CoWorkerRowsOfTheShiftBeforeAndAfterNoon) {
