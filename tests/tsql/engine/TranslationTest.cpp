@@ -77,3 +77,23 @@ TEST(UpdateVariables, AssignRowByRow) {
 }
 
 }  // namespace tsql::test
+
+namespace tsql::test {
+
+// SELECT @s = @s + x assigns row by row, in the order of ORDER BY.
+TEST(SelectVariables, AccumulateInTheOrderAsked) {
+    Session s(":memory:");
+    s.executeOrThrow(
+        "CREATE TABLE J(P INT, N NVARCHAR(5)) INSERT INTO J VALUES(2, N'b'), (3, N'c'), (1, N'a')");
+    EXPECT_EQ(
+        scalarText(s, "DECLARE @s NVARCHAR(20) = N'' SELECT @s = @s + N + ',' FROM J ORDER BY P SELECT @s"),
+        "a,b,c,");
+    EXPECT_EQ(
+        scalarText(s, "DECLARE @s NVARCHAR(20) = N'' SELECT @s = @s + N FROM J ORDER BY P DESC SELECT @s"),
+        "cba");
+    EXPECT_EQ(scalarText(s, "DECLARE @n INT = 0 SELECT @n = @n + P FROM J WHERE P > 1 SELECT @n"), "5");
+    EXPECT_EQ(scalarText(s, "DECLARE @x INT = 7 SELECT @x = P FROM J WHERE 1 = 0 SELECT @x"), "7")
+        << "no row: unchanged";
+}
+
+}  // namespace tsql::test

@@ -234,7 +234,8 @@ Sql Translator::column(const Expr& e, const Scope& scope) {
         if (found) {
             Sql r;
             r.type = foundColumn->type;
-            r.text = qualified(*found, foundColumn->name);
+            r.text =
+                qualified(*found, foundColumn->sqlName.empty() ? foundColumn->name : foundColumn->sqlName);
             return r;
         }
     }
@@ -926,7 +927,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         for (const auto& [cteName, q] : ctes_) {
             if (sameName(cteName, name)) {
                 for (const auto& c : q.columns) {
-                    src.columns.push_back({c.name, c.type});
+                    src.columns.push_back(SourceColumn{c.name, c.type, {}});
                 }
                 scope.sources.push_back(src);
                 return quoteIdentifier(cteName) + " AS " + quoteIdentifier(src.sqlAlias);
@@ -937,7 +938,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         bool tempdb = sameName(db, "tempdb");
         session_.ensureSystemView(v->key, tempdb);
         for (const auto& c : v->columns) {
-            src.columns.push_back({c.name, c.type});
+            src.columns.push_back(SourceColumn{c.name, c.type, {}});
         }
         scope.sources.push_back(src);
         return systemViewTable(*v, tempdb) + " AS " + quoteIdentifier(src.sqlAlias);
@@ -957,7 +958,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
             if (c.isComputed()) {
                 type = tableExpression(c.computedText, *table).type;
             }
-            src.columns.push_back({c.name, type});
+            src.columns.push_back(SourceColumn{c.name, type, {}});
         }
         scope.sources.push_back(src);
         return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
@@ -988,7 +989,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
             q.sql = sql + " FROM (" + q.sql + ") AS \"__v\"";
         }
         for (const auto& c : q.columns) {
-            src.columns.push_back({c.name, c.type});
+            src.columns.push_back(SourceColumn{c.name, c.type, {}});
         }
         scope.sources.push_back(src);
         return "(" + q.sql + ") AS " + quoteIdentifier(src.sqlAlias);
@@ -1026,7 +1027,7 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
                     raiseError(8155, "No column name was specified for column " + std::to_string(i + 1) +
                                          " of '" + t.alias + "'.");
                 }
-                src.columns.push_back({q.columns[i].name, q.columns[i].type});
+                src.columns.push_back(SourceColumn{q.columns[i].name, q.columns[i].type, {}});
             }
             scope.sources.push_back(src);
             return "(" + sql + ") AS " + quoteIdentifier(t.alias);
@@ -1072,7 +1073,7 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
             for (std::size_t i = 0; i < types.size(); ++i) {
                 sql += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " +
                        quoteIdentifier(t.columnAliases[i]);
-                src.columns.push_back({t.columnAliases[i], types[i]});
+                src.columns.push_back(SourceColumn{t.columnAliases[i], types[i], {}});
             }
             scope.sources.push_back(src);
             return "(" + sql + " FROM (VALUES " + values + ")) AS " + quoteIdentifier(t.alias);
@@ -1104,6 +1105,54 @@ std::string Translator::fromClause(const std::vector<TableRefPtr>& from, Scope& 
 }
 
 // ---------------------------------------------------------------- SELECT
+
+// SELECT @s = @s + x FROM ... ORDER BY y: SQLite computes result columns before it sorts, so the
+// rows are sorted first in a subquery and the assignments run over it in that order.
+TranslatedQuery Translator::orderedLiveAssignment(const SelectStmt& s, const Scope& scope,
+                                                  const std::string& from) {
+    Scope ordered;
+    ordered.outer = scope.outer;
+    std::string inner;
+    for (std::size_t i = 0; i < scope.sources.size(); ++i) {
+        Source copy = scope.sources[i];
+        copy.sqlAlias = "__o";
+        for (std::size_t j = 0; j < copy.columns.size(); ++j) {
+            std::string n = "__s" + std::to_string(i) + "_" + std::to_string(j);
+            inner += (inner.empty() ? "" : ", ") + qualified(scope.sources[i], copy.columns[j].name) +
+                     " AS " + quoteIdentifier(n);
+            copy.columns[j].sqlName = n;
+        }
+        ordered.sources.push_back(std::move(copy));
+    }
+    inner = "SELECT " + (inner.empty() ? std::string("1") : inner) + " FROM " + from;
+    if (s.where) {
+        inner += " WHERE " + expr(*s.where, scope).text;
+    }
+    inner += " ORDER BY ";
+    for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
+        inner += (i ? ", " : "") + textCollate(expr(*s.orderBy[i].expr, scope)) +
+                 (s.orderBy[i].descending ? " DESC" : "");
+    }
+    if (s.top) {
+        inner += " LIMIT " + expr(*s.top, scope).text;
+    }
+    TranslatedQuery q;
+    std::string list;
+    for (const SelectItem& item : s.items) {
+        if (item.assignVariable.empty()) {
+            raiseError(141,
+                       "A SELECT statement that assigns a value to a variable must not be combined with "
+                       "data-retrieval operations.");
+        }
+        Sql e = expr(*item.expr, ordered);
+        list += (list.empty() ? "" : ", ") + std::string("tsql_setvar(") + quoteString(item.assignVariable) +
+                ", " + quoteString(item.assignOp) + ", " + e.text + ", " + typeCode(e.type) + ")";
+        q.columns.push_back({"", {TypeId::Int}});
+    }
+    q.sql = "SELECT " + list + " FROM (" + inner + ") AS \"__o\"";
+    q.liveAssignments = true;
+    return q;
+}
 
 // In a grouped query an ORDER BY column must be one of the groups (8127).
 void Translator::checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e,
@@ -1224,6 +1273,10 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
         std::set<std::string> saved;
         ~RestoreLive() { target = saved; }
     } restoreLive{liveVariables_, savedLive};
+    if (live && !s.orderBy.empty() && s.groupBy.empty() && !s.having && !s.distinct && !forUnion &&
+        !from.empty()) {
+        return orderedLiveAssignment(s, scope, from);
+    }
     std::vector<std::string> outputSql;
     auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
         outputSql.push_back(sql);
@@ -1558,7 +1611,7 @@ Sql Translator::tableExpression(const std::string& text, const TableDef& table) 
         if (c.isComputed()) {
             continue;  // a computed column may not refer to another one
         }
-        src.columns.push_back({c.name, c.type});
+        src.columns.push_back(SourceColumn{c.name, c.type, {}});
     }
     scope.sources.push_back(src);
     return expr(*e, scope);

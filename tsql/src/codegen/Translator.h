@@ -24,6 +24,7 @@ struct Sql {
 struct SourceColumn {
     std::string name;
     TypeInfo type;
+    std::string sqlName;  // the column's name in SQLite when it differs from `name`
 };
 
 // A table, view or derived table visible in a query.
@@ -107,6 +108,7 @@ class Translator {
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
     void checkOrderByGrouping(const SelectStmt& s, const Scope& scope, const Expr& e, const Sql& ordered);
+    TranslatedQuery orderedLiveAssignment(const SelectStmt& s, const Scope& scope, const std::string& from);
     void checkGrouping(const SelectStmt& s, const Scope& scope, const TranslatedQuery& q);
     TranslatedQuery selectCore(const SelectStmt& s, const Scope* outer, bool forUnion,
                                bool positional = false);
