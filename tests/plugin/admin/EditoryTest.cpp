@@ -16,6 +16,7 @@
 #include "plugin/admin/pedFiltrPracovist.h"
 #include "plugin/admin/pedPreruseni.h"
 #include "plugin/admin/pedUSKonfigurace.h"
+#include "plugin/schema/plgBrowse.h"
 
 namespace {
 
@@ -157,4 +158,21 @@ TEST_F(EditoryTest, BrowseActionsOfTheBuiltLibraryOpenTheEditors) {
         host_->run(*plugin_, volani);
         EXPECT_EQ(odpovedi.answered(), QStringList{p.okno}) << p.guid;
     }
+}
+
+TEST_F(EditoryTest, DeleteActionAsksAndDeletesTheCurrentRow) {
+    exec("INSERT INTO MTab_CisPreruseni(Kod, Nazev) VALUES (N'P1', N'Porucha'), (N'P2', N'Svačina')");
+    const int id = cislo("SELECT ID FROM MTab_CisPreruseni WHERE Kod=N'P2'");
+    const auto* browse = BrowseDef(b_PreruseniOperace);
+    auto kontejner = TplgAkcePrehledu::Vytvor(browse->DMAkceClass, volani(id),
+                                              TplgNastaveniKontejneru::zBrowse(b_PreruseniOperace, *browse));
+    ModalAnswerer odpovedi;
+    odpovedi.click(QStringLiteral("ButtonNe"));
+    EXPECT_TRUE(kontejner->SpustAkci(browse->GUID_ActionDelete));
+    EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_CisPreruseni"), 2);
+    odpovedi.click(QStringLiteral("ButtonAno"));
+    EXPECT_TRUE(kontejner->SpustAkci(browse->GUID_ActionDelete));
+    EXPECT_TRUE(odpovedi.finished());
+    EXPECT_EQ(radky("SELECT Kod FROM MTab_CisPreruseni"), "P1");
+    EXPECT_EQ(obnoveni_, std::vector<int>{-1});
 }
