@@ -47,7 +47,8 @@ class Prehled {
             "DECLARE @i int SET @i=0\r"
             "WHILE @i<1000 BEGIN INSERT INTO #Cisla(N) VALUES(@i) SET @i=@i+1 END\r"
             "INSERT INTO TabPrikaz(Rada, Prikaz, IDTabKmen, IDZakazka, StavPrikazu, kusy_zad)\r"
-            "  SELECT N'VP', 1000+C.N, 1, 1, 30, 10 FROM #Cisla C WHERE C.N<" +
+            "  SELECT N'VP', 1000+C1.N*1000+C2.N, 1, 1, 30, 10 FROM #Cisla C1 CROSS JOIN #Cisla C2 "
+            "WHERE C1.N*1000+C2.N<" +
             std::to_string((operaci + 9) / 10) +
             "\r"
             "INSERT INTO TabPrPostup(IDPrikaz, Doklad, Alt, dilec, operace, nazev, pracoviste, TAC_S, TBC_S, "
