@@ -17,6 +17,7 @@
 #include "plugin/admin/pedPreruseni.h"
 #include "plugin/admin/pedUSKonfigurace.h"
 #include "plugin/schema/plgBrowse.h"
+#include "ui/BrowseWindow.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ TEST_F(EditoryTest, ConfigurationEditorShowsItsTextsAndStampsTheChange) {
     const std::string stopky =
         value("SELECT CASE WHEN Stopky=1 THEN 'False' ELSE 'True' END FROM MTab_LCDKonfigurace");
     exec("UPDATE MTab_LCDKonfigurace SET COM_PocetZnakuNaCipu=0 WHERE ID=0");
+    exec("INSERT INTO MTab_CisPCFiltrPracovist(NazevPocitace, IDPracoviste) VALUES (N'DILNA-1', 1)");
     TEditor_USKonfigurace editor(services(), TplgRezimEditoru::Oprava, com::Variant(static_cast<int32_t>(0)));
     editor.show();
     EXPECT_EQ(editor.windowTitle(), "Konfigurace Taktrum");
@@ -107,6 +109,14 @@ TEST_F(EditoryTest, ConfigurationEditorShowsItsTextsAndStampsTheChange) {
     EXPECT_EQ(editor.cSloupecSHeslem->text(), "_VstupniKodLCD");
     EXPECT_EQ(editor.cHesloLCDQuit->text(), "");           // NULL stays empty
     EXPECT_EQ(editor.cCOM_PocetZnakuNaCipu->text(), "0");  // zero shown as 0
+    // The button opens the host browse of the PC workplace filters.
+    editor.cBtnPrehledFiltruPracNaPC->click();
+    host::BrowseWindow* prehled = windows_->lastBrowseWindow();
+    ASSERT_NE(prehled, nullptr);
+    EXPECT_EQ(prehled->browse().viewName, "qvw_CisPCFiltrPracovist");
+    EXPECT_EQ(prehled->rowCount(), 1);
+    prehled->close();
+
     editor.cStopky->click();
     EXPECT_EQ(okSeZpravou(editor), "");
     EXPECT_EQ(radky("SELECT Stopky, CASE WHEN Zmenil IS NULL THEN 0 ELSE 1 END, "
