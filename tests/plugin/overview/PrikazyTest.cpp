@@ -6,6 +6,7 @@
 
 #include "ModalAnswerer.h"
 #include "PrehledFixture.h"
+#include "plugin/admin/pdmSpolupracovnici.h"
 #include "plugin/screens/frUkonceniOper.h"
 #include "plugin/screens/pfrKodPreruseni.h"
 
@@ -196,6 +197,42 @@ TEST_F(Prikazy, DrawingMissingAndLeaving) {
     f.ActionZpetExecute();
     EXPECT_FALSE(f.FOdhlasit);
     EXPECT_EQ(f.ModalResult(), mrCancel);
+}
+
+TEST_F(Prikazy, CoWorkersBrowseAndBillOfMaterials) {
+    TPrehledOperaciForm& f = otevri();
+    // Shown modally, as the terminal shows it: the host then opens its browses modally too.
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    int hlavniBehemPrehledu = -1;
+    {
+        ModalAnswerer odpovedi;
+        odpovedi.then([&](QWidget* okno) {
+            hlavniBehemPrehledu = HlavniCisloZam;
+            exec("INSERT INTO MTab_Spolupracovnici(CisloZam, CisloSP, Datum) VALUES (101, 102, GETDATE())");
+            okno->close();
+        });
+        f.ActionPracovniciExecute();
+        EXPECT_TRUE(odpovedi.finished());
+    }
+    EXPECT_EQ(hlavniBehemPrehledu, 101);
+    EXPECT_EQ(HlavniCisloZam, 0);
+    EXPECT_EQ(f.LabelPrihlasenoPracovniku->text(), "2");
+
+    fokus(1, 1);
+    {
+        ModalAnswerer odpovedi;
+        odpovedi.then([](QWidget* okno) { okno->close(); });
+        f.ActionZobrazKusovnikExecute();
+        EXPECT_TRUE(odpovedi.finished());
+    }
+    exec("DELETE FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'");
+    try {
+        f.ActionZobrazKusovnikExecute();
+        ADD_FAILURE() << "no error without the overview";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Definovaný přehled qvw_MaterialyAPolotovary nebyl nalezen.");
+    }
 }
 
 }  // namespace
