@@ -186,3 +186,18 @@ TEST_F(EditoryTest, DeleteActionAsksAndDeletesTheCurrentRow) {
     EXPECT_EQ(radky("SELECT Kod FROM MTab_CisPreruseni"), "P1");
     EXPECT_EQ(obnoveni_, std::vector<int>{-1});
 }
+
+TEST_F(EditoryTest, NextAndPreviousRowSaveAndMove) {
+    exec("INSERT INTO MTab_CisPreruseni(Kod, Nazev) VALUES (N'P1', N'Porucha'), (N'P2', N'Svačina')");
+    const int prvni = cislo("SELECT ID FROM MTab_CisPreruseni WHERE Kod=N'P1'");
+    TfrmPlgEditor_preruseni editor(services(), TplgRezimEditoru::Oprava,
+                                   com::Variant(static_cast<int32_t>(prvni)));
+    editor.show();
+    napis(editor.cNazev, QStringLiteral("Porucha stroje"));
+    editor.BtnDalsi->click();
+    EXPECT_EQ(editor.cKod->text(), "P2");
+    editor.BtnDalsi->click();  // the last row stays
+    EXPECT_EQ(editor.cKod->text(), "P2");
+    editor.BtnPredchozi->click();
+    EXPECT_EQ(editor.cNazev->text(), "Porucha stroje");
+}

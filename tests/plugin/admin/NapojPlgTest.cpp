@@ -123,3 +123,16 @@ TEST_F(NapojPlgTest, ClearedOrUnresolvedCodeFailsTheValidation) {
     EXPECT_EQ(zprava, "Údaje nejsou korektně zadány.");
     EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_CisPCFiltrPracovist"), 0);
 }
+
+TEST_F(NapojPlgTest, AnOpenedRowShowsItsWorkplace) {
+    exec("INSERT INTO MTab_CisPCFiltrPracovist(NazevPocitace, IDPracoviste) VALUES (N'DILNA-2', " +
+         std::to_string(id("P02")) + ")");
+    TfrmPlgEditor_filtrPracovist oprava(services(), TplgRezimEditoru::Oprava,
+                                        com::Variant(cislo("SELECT ID FROM MTab_CisPCFiltrPracovist")));
+    oprava.show();
+    EXPECT_EQ(oprava.cNazevPocitace->text(), "DILNA-2");
+    EXPECT_EQ(
+        (oprava.cStredisko->text() + "|" + oprava.cPracoviste->text() + "|" + oprava.cPracovisteNazev->text())
+            .toStdString(),
+        "100|P02|Frézy");
+}
