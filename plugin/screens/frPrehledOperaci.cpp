@@ -367,6 +367,8 @@ void TPrehledOperaciForm::VytvorPrehled() {
     if (PrebiratFontyPrehledu) {
         dxTreeList1->setFont(font());
     }
+    // The filter values outlive the screen: its caption shows a filter still set from before.
+    NastavBarvuFiltru();
 
     const TQuintor host = Host();
     if (CisloObecnehoPrehledu(host, NazevPrehledu, false) < 0) {
