@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +47,26 @@ QIcon IkonaStavu(int stav) {
             return {};
     }
 }
+
+// A status-bar panel: the status icon at the left edge (dimmed while the count is "0"), the count
+// 20 pixels to the right, red for errors that occurred.
+class TPanelStavu : public QLabel {
+  public:
+    TPanelStavu(int stav, QWidget* parent) : QLabel(parent), FStav(stav) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const bool nula = text() == QStringLiteral("0");
+        const QPixmap ikona = IkonaStavu(FStav).pixmap(16, nula ? QIcon::Disabled : QIcon::Normal);
+        painter.drawPixmap(0, (height() - 16) / 2, ikona);
+        painter.setPen(FStav == TAkceList::FStError && !nula ? Qt::red : Qt::black);
+        painter.drawText(rect().adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+  private:
+    int FStav;
+};
 
 int StavPolozky(const QTreeWidgetItem* polozka) {
     return polozka->data(0, kRoleStav).toInt();
@@ -163,10 +184,9 @@ void TAkceList::VytvorOvladace() {
     StatusBar1->setSizeGripEnabled(false);
     const char* jmenaPanelu[] = {"PanelOK", "PanelWarning", "PanelError"};
     for (int i = 0; i < 3; ++i) {
-        Panely[i] = new QLabel(StatusBar1);
+        Panely[i] = new TPanelStavu(i, StatusBar1);
         Panely[i]->setObjectName(QString::fromLatin1(jmenaPanelu[i]));
         Panely[i]->setFixedWidth(100);
-        Panely[i]->setTextFormat(Qt::RichText);
         StatusBar1->addWidget(Panely[i]);
         ObnovPanel(i);
     }
@@ -267,12 +287,8 @@ void TAkceList::ZapocitejStav(int Stav, int zmena) {
 }
 
 void TAkceList::ObnovPanel(int stav) {
-    const QString barva =
-        stav == FStError && FPocty[stav] != 0 ? QStringLiteral("red") : QStringLiteral("black");
-    Panely[stav]->setPixmap(QPixmap());
-    Panely[stav]->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(barva).arg(FPocty[stav]));
-    Panely[stav]->setEnabled(FPocty[stav] != 0);  // a zero count shows its icon dimmed
-    Panely[stav]->setToolTip(QString());
+    Panely[stav]->setText(QString::number(FPocty[stav]));
+    Panely[stav]->update();
 }
 
 void TAkceList::Progres(int p) {

@@ -86,6 +86,7 @@ class TAkceList : public QDialog {
     QLabel* LabelVypisIsDead = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // The three status panels (OK, warnings, errors); each shows its icon and count.
     QLabel* Panely[3] = {nullptr, nullptr, nullptr};
     QPushButton* ButtonOK = nullptr;
     QMenu* PopupMenu2 = nullptr;

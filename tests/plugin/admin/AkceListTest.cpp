@@ -43,7 +43,8 @@ TEST(AkceList, CountsStatusesAndEditsTheRunningRowInPlace) {
     EXPECT_EQ(log->GetDataLastRadek(0), "");
     EXPECT_EQ(log->GetStatistiku(TAkceList::FStOk), 1);
     EXPECT_EQ(log->GetStatistiku(TAkceList::FStError), 1);
-    EXPECT_EQ(log->Panely[TAkceList::FStError]->text().contains("red"), true);
+    EXPECT_EQ(log->Panely[TAkceList::FStError]->text(), "1");
+    EXPECT_EQ(log->Panely[TAkceList::FStWarning]->text(), "0");
 
     // A value of several lines in a fixed column takes several list lines.
     log->AddRadek(TAkceList::FStWarning, {QStringLiteral("102"), QStringLiteral("první\rdruhá")});
