@@ -213,18 +213,27 @@ void TObrazovkaObecnehoPrehledu::showEvent(QShowEvent* event) {
     Chranene([this] { NactiRadky(); });
 }
 
+QString TObrazovkaObecnehoPrehledu::PodpisSloupcu() const {
+    QStringList jmena;
+    for (const TSloupecPrehledu& s : FSloupce) {
+        jmena << QString::fromStdString(s.Atribut.SysName);
+    }
+    return jmena.join(QLatin1Char(','));
+}
+
 void TObrazovkaObecnehoPrehledu::ObnovRozlozeni() {
+    // A layout saved for other columns (the definition was edited in the host) is not used.
     QSettings nastaveni = NastaveniRozlozeni();
-    const QByteArray stav =
-        nastaveni.value(QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1"))
-            .toByteArray();
-    if (!stav.isEmpty()) {
+    const QString klic = QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1");
+    const QByteArray stav = nastaveni.value(klic).toByteArray();
+    if (!stav.isEmpty() && nastaveni.value(klic + QStringLiteral("Sloupce")).toString() == PodpisSloupcu()) {
         dxTreeList1->header()->restoreState(stav);
     }
 }
 
 void TObrazovkaObecnehoPrehledu::UlozRozlozeni() {
     QSettings nastaveni = NastaveniRozlozeni();
-    nastaveni.setValue(QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1"),
-                       dxTreeList1->header()->saveState());
+    const QString klic = QString::fromStdString(FDefinice.JmenoView) + QStringLiteral("/dxTreeList1");
+    nastaveni.setValue(klic, dxTreeList1->header()->saveState());
+    nastaveni.setValue(klic + QStringLiteral("Sloupce"), PodpisSloupcu());
 }

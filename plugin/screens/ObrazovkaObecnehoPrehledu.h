@@ -71,6 +71,7 @@ class TObrazovkaObecnehoPrehledu : public TZakladniForm {
   private:
     void ObnovRozlozeni();
     void UlozRozlozeni();
+    QString PodpisSloupcu() const;
 
     TDefiniceObecnehoPrehledu FDefinice;
     std::vector<TSloupecPrehledu> FSloupce;
