@@ -63,6 +63,8 @@ TFiltrNaZakazForm::TFiltrNaZakazForm(QWidget* AOwner, IQuintor* aQuintor, TGloba
         *r.terc = new TDotykoveTlacitko(QLatin1String(r.jmenoTerce), QStringLiteral("◀"), this,
                                         QRect(500, horni + 32, 70, 60), 24);
         (*r.terc)->setCheckable(true);
+        (*r.terc)->setStyleSheet(
+            QStringLiteral("QToolButton:checked { background-color: rgb(255, 210, 0); }"));
         SkupinaTercu->addButton(*r.terc);
         horni += 110;
     }

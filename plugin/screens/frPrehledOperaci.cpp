@@ -303,6 +303,9 @@ void TPrehledOperaciForm::VytvorTlacitka() {
     cOneSelection->setAutoExclusive(true);
     cMultiCheck->setAutoExclusive(true);
     cOneSelection->setChecked(true);
+    for (TDotykoveTlacitko* b : {cOneSelection, cMultiCheck}) {
+        b->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: rgb(255, 210, 0); }"));
+    }
 
     ActionZahajitOper = Akce("ActionZahajitOper", QStringLiteral("Zahájit operaci"), SpeedButton1,
                              &TPrehledOperaciForm::ActionZahajitOperExecute);
@@ -595,6 +598,9 @@ void TPrehledOperaciForm::KlepnutiNaRadek(int Radek) {
 
 void TPrehledOperaciForm::cOneSelectionClick() {
     cOneSelection->setChecked(true);
+    for (TDotykoveTlacitko* b : {cOneSelection, cMultiCheck}) {
+        b->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: rgb(255, 210, 0); }"));
+    }
     Host().RunSqlBatch("DELETE FROM #TabOznaceneZaznamy");
     Obnov(true);
 }
