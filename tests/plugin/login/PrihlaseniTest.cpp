@@ -229,6 +229,16 @@ TEST_F(PrihlaseniTest, KonecClosesOnlyWhenSwitchOffIsConfirmed) {
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(PrihlaseniTest, ListsOpenAtAnyPhaseAlsoWithoutSession) {
+    auto form = otevri();
+    ModalAnswerer odpovedi;
+    odpovedi.click("SpeedButtonOdhlasit").click("SpeedButtonOdhlasit");
+    form->SpeedButtonRozpracovaneOperace->click();
+    form->SpeedButtonKooperace->click();
+    EXPECT_EQ(odpovedi.answered(), (QStringList{"RozpracovaneOperaceForm", "KooperaceForm"}));
+    EXPECT_EQ(form->Faze, TPrihlaseniForm::fCisZam);
+}
+
 class PrihlaseniSPTest : public LoginFixture {};
 
 TEST_F(PrihlaseniSPTest, AnswersTheConfirmedCoWorkerOrNobody) {

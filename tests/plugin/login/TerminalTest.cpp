@@ -188,4 +188,27 @@ TEST_F(TerminalTest, OneWorkersShiftFromTheLaunchAction) {
     EXPECT_TRUE(std::filesystem::exists(windows_->lastReportPath()));
 }
 
+TEST_F(TerminalTest, BackFromTheOverviewKeepsTheSessionForAnotherWorkplace) {
+    Ridic ridic;
+    ridic.Pri("PrihlaseniForm", [&](QWidget* okno) {
+        Klavesy(okno, "42O");
+        Klikni(okno, "TlacitkoPracoviste0");
+        Klikni(okno, "SpeedButtonPrihlasit");
+        // "Zpět" in the overview: the workplaces again, the worker still logged in.
+        EXPECT_EQ(hodnotyFaze(okno, 0), QStringList{"42"});
+        EXPECT_TRUE(hodnotyFaze(okno, 2).isEmpty());
+        EXPECT_TRUE(okno->findChild<QWidget*>(QStringLiteral("TabSheet1"))->isVisible());
+        EXPECT_TRUE(okno->findChild<QAction*>(QStringLiteral("ActionVykazPrace"))->isEnabled());
+        Klikni(okno, "SpeedButtonStorno");
+    });
+    ridic.Pri("PrehledOperaciForm", [&](QWidget* okno) { Akce(okno, "ActionZpet"); });
+    host::CallContext kontext;
+    kontext.browseNumber =
+        100000 + cislo("SELECT Cislo FROM TabObecnyPrehled WHERE NazevSys=N'qvw__LCDTerminal'");
+    kontext.browseName = "qvw__LCDTerminal";
+    kontext.actionNumber = cislo("SELECT ID FROM TabExtKom WHERE NazevSys=N'ActionEvidenceOperaci'");
+    ASSERT_NO_THROW(host_->run(*plugin_, kontext));
+    EXPECT_EQ(ridic.okna, (QStringList{"PrihlaseniForm", "PrehledOperaciForm"}));
+}
+
 }  // namespace
