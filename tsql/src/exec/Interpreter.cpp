@@ -1636,8 +1636,15 @@ void Interpreter::setOption(const Statement& st) {
                 s_.identityInsert.erase(nameKey(t->name));
             }
             s_.catalog().touch();
+        } else if (name == "DATEFORMAT") {
+            if (auto order = dateOrderFromName(value)) {
+                s_.dateOrder = *order;
+                setCurrentDateOrder(*order);
+            } else {
+                raiseError(2741, "SET DATEFORMAT date order '" + value + "' is invalid.");
+            }
         }
-        // ANSI_NULLS, QUOTED_IDENTIFIER, DATEFORMAT, LANGUAGE, ARITHABORT, TRANSACTION ISOLATION LEVEL,
+        // ANSI_NULLS, QUOTED_IDENTIFIER, LANGUAGE, ARITHABORT, TRANSACTION ISOLATION LEVEL,
         // LOCK_TIMEOUT, DEADLOCK_PRIORITY, CONCAT_NULL_YIELDS_NULL ... are accepted as they are.
     }
     s_.rowCount = 0;

@@ -247,6 +247,7 @@ BatchResult SessionImpl::execute(std::string_view batch) {
         result.items.push_back(makeError(50000, std::string("Internal error: ") + e.what()).message());
         return result;
     }
+    setCurrentDateOrder(dateOrder);  // other sessions may have run on this thread in between
     Interpreter interpreter(*this);
     interpreter.runBatch(batch);
     out = nullptr;

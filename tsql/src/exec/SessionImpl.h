@@ -17,6 +17,7 @@
 #include "exec/SqliteUtil.h"
 #include "tsql/tsql.h"
 #include "types/Builtins.h"
+#include "types/DateTime.h"
 
 namespace tsql {
 
@@ -133,6 +134,7 @@ class SessionImpl {
     int lastError = 0;
     bool noCount = false;
     bool xactAbort = false;
+    DateOrder dateOrder = DateOrder::mdy;  // SET DATEFORMAT
     int tryDepth = 0;
     std::vector<std::size_t> tryFrames;  // frame depth of each open TRY
     std::vector<Message> catchStack;

@@ -102,6 +102,8 @@ std::optional<int> monthFromWord(std::string_view w) {
     return std::nullopt;
 }
 
+thread_local DateOrder tCurrentDateOrder = DateOrder::mdy;
+
 int expandYear(const std::string& digits) {
     int y = std::stoi(digits);
     if (digits.size() <= 2) {
@@ -212,6 +214,9 @@ bool parseDatePart(const std::vector<Token>& toks, ParsedParts& p) {
     int first = std::stoi(a);
     int second = std::stoi(b);
     if (seps[0] == ".") {  // dd.mm.yyyy
+        p.day = first;
+        p.month = second;
+    } else if (tCurrentDateOrder == DateOrder::dmy) {  // dd/mm/yyyy
         p.day = first;
         p.month = second;
     } else {  // mm/dd/yyyy, or dd/mm/yyyy where the first part cannot be a month
@@ -452,6 +457,28 @@ std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int
                                                               ticksInSecond};
 }
 
+std::optional<DateOrder> dateOrderFromName(std::string_view name) {
+    static constexpr std::pair<std::string_view, DateOrder> kOrders[] = {
+        {"mdy", DateOrder::mdy}, {"dmy", DateOrder::dmy}, {"ymd", DateOrder::ymd},
+        {"ydm", DateOrder::ydm}, {"myd", DateOrder::myd}, {"dym", DateOrder::dym}};
+    for (const auto& [text, order] : kOrders) {
+        if (name.size() == 3 && std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return order;
+        }
+    }
+    return std::nullopt;
+}
+
+void setCurrentDateOrder(DateOrder order) {
+    tCurrentDateOrder = order;
+}
+
+DateOrder currentDateOrder() {
+    return tCurrentDateOrder;
+}
+
 std::optional<DateTimeValue> parseDateTime(std::string_view text) {
     std::string t(trimWhitespace(text));
     if (t.empty()) {
@@ -518,8 +545,21 @@ DateTimeValue parseDateTimeFor(std::string_view text, TypeId target) {
     };
     std::string_view t = trimWhitespace(text);
     std::optional<DateTimeValue> v;
+    const bool dayBeforeMonth = legacy && (tCurrentDateOrder == DateOrder::dmy || tCurrentDateOrder == DateOrder::ydm);
     if (t.empty()) {
         v = DateTimeValue{};
+    } else if (dayBeforeMonth && t.size() >= 10 && t[4] == '-' && t[7] == '-') {
+        // The old date types read the dashed numeric form in the session's order: under dmy,
+        // '2021-12-01' is the 12th of January (DATE and DATETIME2 always read it as ISO).
+        std::string swapped(t);
+        std::swap(swapped[5], swapped[8]);
+        std::swap(swapped[6], swapped[9]);
+        if (auto p = parseParts(swapped)) {
+            v = dateTimeFromParts(p->year, p->month, p->day, p->hour, p->minute, p->second, p->fractionTicks);
+            if (!v) {
+                throwOutOfRange();
+            }
+        }
     } else if (auto fixed = fromFixedForm(t); fixed && !(legacy && (t.size() == 27 || t.size() == 16))) {
         v = fixed;  // a stored form; DATETIME takes no more than 3 fraction digits
     } else if (auto p = parseParts(t)) {

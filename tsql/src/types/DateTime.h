@@ -37,6 +37,13 @@ bool isValidDate(int year, int month, int day);
 std::optional<DateTimeValue> dateTimeFromParts(int year, int month, int day, int hour = 0, int minute = 0,
                                                int second = 0, std::int64_t ticksInSecond = 0);
 
+// The order of day, month and year in a date literal (SET DATEFORMAT). The session running a
+// batch sets it for its thread; the default is mdy (us_english).
+enum class DateOrder { mdy, dmy, ymd, ydm, myd, dym };
+std::optional<DateOrder> dateOrderFromName(std::string_view name);
+void setCurrentDateOrder(DateOrder order);
+DateOrder currentDateOrder();
+
 // Parses a literal as SQL Server accepts it for date/time types: '20211231', '2021-12-31',
 // '2021-12-31 08:00', '2021-12-31T08:00:00.123', '31.12.2021', '12/31/2021', 'Dec 31 2021 8:00AM',
 // '08:00:00', ... Surrounding blanks are allowed. Nothing when the text is no date/time.
