@@ -55,6 +55,13 @@ TplgAtributTabulky LCDTerminal[] = {
     {.JmenoSys = "IDDuvodPreruseni", .Typ = taInt, .NULL_ = nNULL},
 };
 
+// The terminal looks a worker's open runs up by employee and action, and a run's rows by the start
+// row they point to; without these the counters and resuming read the whole event log.
+TplgConstraintTabulky LCDTerminalConstraints[] = {
+    {.Typ = coIndex, .Atributy = "IDZam,Akce"},
+    {.Typ = coIndex, .Atributy = "IDKolegy"},
+};
+
 TplgAtributTabulky CisPreruseni[] = {
     {.UTyp = plg_utaSystemoveCislo},
     {.JmenoSys = "Kod",
@@ -220,7 +227,9 @@ TplgTabulkaDef Tabulky[] = {
      .JmenoSys = "MTab_LCDTerminal",
      .Jmeno = "LCD Terminál",
      .PocetAtributu = pocet(LCDTerminal),
-     .Atributy = LCDTerminal},
+     .Atributy = LCDTerminal,
+     .PocetConstraints = static_cast<int>(std::size(LCDTerminalConstraints)),
+     .Constraints = LCDTerminalConstraints},
     {.SelfIdent = t_CisPreruseni,
      .JmenoSys = "MTab_CisPreruseni",
      .Jmeno = "Číselník přerušení",

@@ -141,7 +141,12 @@ TEST_F(SchemaDeklarace, GoldenDDLOfEveryTable) {
         "CisloSP INT NOT NULL,\r\n"
         "Koeficient NUMERIC(19,6) NOT NULL CONSTRAINT DF__MTab_Spolupracovnici__Koeficient DEFAULT 1,\r\n"
         "CONSTRAINT PK__MTab_Spolupracovnici__ID PRIMARY KEY(ID))");
-    for (int t = 1; t <= 5; ++t) {
+    // Only the event log has statements after its CREATE TABLE: the indexes the terminal reads by.
+    EXPECT_EQ(TplgDDL::dodatecnePrikazy(*TabulkaDef(t_LCDTerminal)),
+              (std::vector<std::string>{
+                  "CREATE INDEX IX__MTab_LCDTerminal__IDZam__Akce ON dbo.MTab_LCDTerminal(IDZam,Akce)",
+                  "CREATE INDEX IX__MTab_LCDTerminal__IDKolegy ON dbo.MTab_LCDTerminal(IDKolegy)"}));
+    for (int t = 2; t <= 5; ++t) {
         EXPECT_TRUE(TplgDDL::dodatecnePrikazy(*TabulkaDef(TplgTabulka(t))).empty());
     }
 }
