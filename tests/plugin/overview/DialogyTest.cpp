@@ -91,6 +91,43 @@ TEST_F(Dialogy, FinishLeftWithZpetWritesNothing) {
     EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_LCDTerminal"), 1);
 }
 
+TEST_F(Dialogy, FinishWithJobTicketAndAFailedFinishThatKeepsTheDialogOpen) {
+    nastavKonfiguraci("IDTiskPruvodka=1");
+    spolupracovnici(101, 1, {});
+    gd_->ZahajitOperaci(idPrikaz_, 1, "A");
+    const int start = cislo("SELECT MAX(ID) FROM MTab_LCDTerminal");
+    {
+        ModalAnswerer odpovedi;
+        odpovedi.then([&](QWidget* okno) {
+            klavesy(okno, "5O0O");
+            ModalAnswerer::clickButton(okno, "cUlozitTisk");
+        });
+        EXPECT_TRUE(TUkonOperForm::go(quintor(), gd_.get(), "souhrn", "", start, false, 1));
+    }
+    EXPECT_EQ(radky("SELECT Akce, KusyDobre FROM MTab_LCDTerminal WHERE IDKolegy=" + std::to_string(start)),
+              "11|5");
+    EXPECT_FALSE(windows_->lastReportPath().empty()) << "the job ticket was printed";
+
+    // The same start once more: the engine refuses, the worker reads why and stays on the page.
+    std::string chyba;
+    int faze = -1;
+    ModalAnswerer odpovedi;
+    odpovedi.then([&](QWidget* okno) {
+        klavesy(okno, "5O0O");
+        ModalAnswerer::clickButton(okno, "SpeedButtonUlozit");
+        faze = static_cast<TUkonOperForm*>(okno)->Faze;
+        ModalAnswerer::clickButton(okno, "SpeedButtonStorno");
+    });
+    odpovedi.then([&](QWidget* okno) {
+        chyba = textZpravy(okno);
+        potvrdZpravu(okno);
+    });
+    EXPECT_FALSE(TUkonOperForm::go(quintor(), gd_.get(), "souhrn", "", start, false, 1));
+    EXPECT_FALSE(chyba.empty());
+    EXPECT_EQ(faze, TUkonOperForm::tfPotvrzeni);
+    EXPECT_EQ(cislo("SELECT COUNT(*) FROM MTab_LCDTerminal WHERE Akce=11"), 1);
+}
+
 TEST_F(Dialogy, InterruptionWithoutReasonsOffersOnlyZpet) {
     exec("DELETE FROM MTab_CisPreruseni");
     int id = 77;

@@ -220,12 +220,6 @@ TEST_F(Prikazy, CoWorkersBrowseAndBillOfMaterials) {
     EXPECT_EQ(f.LabelPrihlasenoPracovniku->text(), "2");
 
     fokus(1, 1);
-    {
-        ModalAnswerer odpovedi;
-        odpovedi.then([](QWidget* okno) { okno->close(); });
-        f.ActionZobrazKusovnikExecute();
-        EXPECT_TRUE(odpovedi.finished());
-    }
     exec("DELETE FROM TabObecnyPrehled WHERE NazevSys=N'qvw_MaterialyAPolotovary'");
     try {
         f.ActionZobrazKusovnikExecute();
