@@ -346,7 +346,9 @@ void TPrehledOperaciForm::ActionOdhlasitExecute() {
         GD->OdhlasitSpolupracovniky();
     }
     FOdhlasit = true;
-    done(mrOk);
+    // Not mrOk: with the barcode field focused, the barcode helper takes an OK close as the
+    // completion of a code and keeps the screen open. The caller reads FOdhlasit only.
+    done(mrYes);
 }
 
 void TPrehledOperaciForm::ActionZpetExecute() {

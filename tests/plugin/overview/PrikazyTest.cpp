@@ -1,7 +1,9 @@
 // The commands of the operations overview through their dialogs, with the event log checked
 // after every step.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "ModalAnswerer.h"
@@ -197,6 +199,18 @@ TEST_F(Prikazy, DrawingMissingAndLeaving) {
     f.ActionZpetExecute();
     EXPECT_FALSE(f.FOdhlasit);
     EXPECT_EQ(f.ModalResult(), mrCancel);
+}
+
+TEST_F(Prikazy, LogOffClosesAlsoWithTheBarcodeFieldFocused) {
+    TPrehledOperaciForm& f = otevri();
+    f.show();
+    f.activateWindow();
+    f.cBarcode->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.cBarcode->hasFocus());
+    f.ActionOdhlasitExecute();
+    EXPECT_TRUE(f.FOdhlasit);
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(Prikazy, CoWorkersBrowseAndBillOfMaterials) {
