@@ -6,13 +6,8 @@
 #include "PrehledModel.h"
 #include "RazeniPrehledu.h"
 #include "RozvrzeniMrizky.h"
-#include "frDialogForm.h"
-#include "frFiltrNaZakazku.h"
-#include "frUkonceniOper.h"
 #include "kit/plgSql.h"
-#include "pfrKodPreruseni.h"
 #include "plugin/admin/PomFunkPlg.h"
-#include "plugin/admin/pdmSpolupracovnici.h"
 #include "plugin/badge/poBarCode.h"
 #include "plugin/engine/GData.h"
 #include "plugin/shell/QuintorApi.h"
@@ -20,16 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTableView>
 #include <QTimer>
-#include <QUrl>
 
 #include <memory>
 
