@@ -4,6 +4,7 @@
 #include "plugin/screens/DotykoveTlacitko.h"
 #include "plugin/screens/Meritko.h"
 #include "plugin/screens/PomObrazovky.h"
+#include "plugin/screens/RazeniPrehledu.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -65,18 +66,8 @@ QSettings NastaveniRozlozeni() {
 
 bool TRadekPrehledu::operator<(const QTreeWidgetItem& jiny) const {
     const int sloupec = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
-    const QVariant a = data(sloupec, TObrazovkaObecnehoPrehledu::RoleHodnoty);
-    const QVariant b = jiny.data(sloupec, TObrazovkaObecnehoPrehledu::RoleHodnoty);
-    if (!a.isValid() || !b.isValid()) {
-        return !a.isValid() && b.isValid();  // empty cells first
-    }
-    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
-        return a.toDouble() < b.toDouble();
-    }
-    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-        return a.toDateTime() < b.toDateTime();
-    }
-    return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    const auto druh = static_cast<TDruhSloupce>(data(sloupec, TObrazovkaObecnehoPrehledu::RoleDruhu).toInt());
+    return TRazeniPrehledu::PorovnejBunky(text(sloupec), jiny.text(sloupec), druh) < 0;
 }
 
 TObrazovkaObecnehoPrehledu::TObrazovkaObecnehoPrehledu(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD,
@@ -193,7 +184,7 @@ void TObrazovkaObecnehoPrehledu::NactiRadky() {
         for (int i = 0; i < static_cast<int>(FSloupce.size()); ++i) {
             const TSloupecPrehledu& s = FSloupce[static_cast<size_t>(i)];
             const QVariant hodnota = HodnotaBunky(dotaz.FieldValue(s.Index), s.Druh);
-            radek->setData(i, RoleHodnoty, hodnota);
+            radek->setData(i, RoleDruhu, static_cast<int>(s.Druh));
             radek->setText(i, TextBunky(hodnota, s.Druh));
             if (s.Druh == TDruhSloupce::Cislo || s.Druh == TDruhSloupce::CeleCislo) {
                 radek->setTextAlignment(i, Qt::AlignRight | Qt::AlignVCenter);

@@ -30,7 +30,8 @@ struct TDefiniceObecnehoPrehledu {
     std::string DotazRadku;                // the row query over the view
 };
 
-// A grid row that sorts by the cells' values (numbers as numbers, dates as dates, texts by locale).
+// A grid row that sorts by the terminal's one header-sorting comparison of cell texts
+// (TRazeniPrehledu::PorovnejBunky), with the kind of each cell's column.
 class TRadekPrehledu : public QTreeWidgetItem {
   public:
     using QTreeWidgetItem::QTreeWidgetItem;
@@ -40,7 +41,7 @@ class TRadekPrehledu : public QTreeWidgetItem {
 class TObrazovkaObecnehoPrehledu : public TZakladniForm {
     Q_OBJECT
   public:
-    static constexpr int RoleHodnoty = Qt::UserRole + 1;
+    static constexpr int RoleDruhu = Qt::UserRole + 1;  // TDruhSloupce of the cell's column
 
     TObrazovkaObecnehoPrehledu(QWidget* AOwner, IQuintor* aQuintor, TGlobalData* aGD,
                                TDefiniceObecnehoPrehledu Definice);
