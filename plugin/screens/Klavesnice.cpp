@@ -277,3 +277,17 @@ QLabel* TKlavesnice::VytvorDisplej(QWidget* parent, const QString& jmeno) {
     panel->setText(QStringLiteral("0"));
     return panel;
 }
+
+TKlavesnicovaStranka TKlavesnicovaStranka::Vytvor(QWidget* Stranka, const QString& Popis) {
+    auto* popis = new QLabel(Popis, Stranka);
+    popis->setObjectName(QStringLiteral("LabelNumberPanel"));
+    popis->setFont(TMeritko::Pismo(22, true));
+    popis->setGeometry(TMeritko::Sk(QRect(170, 20, 400, 36)));
+    QLabel* displej = TKlavesnice::VytvorDisplej(Stranka);
+    displej->setGeometry(TMeritko::Sk(QRect(170, 60, 400, 64)));
+    auto* klavesy = new TKlavesnice(Stranka);
+    klavesy->SkryjDesetinnouCarku();
+    klavesy->move(TMeritko::Sk(175), TMeritko::Sk(140));
+    klavesy->adjustSize();
+    return {popis, displej, klavesy};
+}

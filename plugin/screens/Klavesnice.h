@@ -70,3 +70,13 @@ class TKlavesnice : public QFrame {
   signals:
     void klavesa(QAbstractButton* Tlacitko);
 };
+
+// The keypad page of the login and switch-off screens: a caption, the display below it and the
+// keys without the decimal key, at their design positions on `Stranka`.
+struct TKlavesnicovaStranka {
+    QLabel* Popis;
+    QLabel* Displej;
+    TKlavesnice* Klavesy;
+
+    static TKlavesnicovaStranka Vytvor(QWidget* Stranka, const QString& Popis = {});
+};

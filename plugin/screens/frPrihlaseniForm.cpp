@@ -151,16 +151,10 @@ void TPrihlaseniForm::VytvorStranky() {
                                             QRect(656, 285, 80, 265), 28);
 
     // Keypad.
-    LabelNumberPanel = new QLabel(TabSheet2);
-    LabelNumberPanel->setObjectName(QStringLiteral("LabelNumberPanel"));
-    LabelNumberPanel->setFont(TMeritko::Pismo(22, true));
-    Umisti(LabelNumberPanel, QRect(170, 20, 400, 36));
-    NumberPanel = TKlavesnice::VytvorDisplej(TabSheet2);
-    Umisti(NumberPanel, QRect(170, 60, 400, 64));
-    CalcPanel = new TKlavesnice(TabSheet2);
-    CalcPanel->SkryjDesetinnouCarku();
-    CalcPanel->move(TMeritko::Sk(175), TMeritko::Sk(140));
-    CalcPanel->adjustSize();
+    const TKlavesnicovaStranka klavesnice = TKlavesnicovaStranka::Vytvor(TabSheet2);
+    LabelNumberPanel = klavesnice.Popis;
+    NumberPanel = klavesnice.Displej;
+    CalcPanel = klavesnice.Klavesy;
 
     // Confirmation.
     LabelPotvrzeni2 = new QLabel(TabSheet3);

@@ -62,16 +62,11 @@ TVypnutiLCDForm::TVypnutiLCDForm(QWidget* AOwner, IQuintor* aQuintor, TGlobalDat
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("TabSheet2"));
 
-    LabelNumberPanel = new QLabel(QStringLiteral("Ukončovací heslo"), TabSheet1);
-    LabelNumberPanel->setObjectName(QStringLiteral("LabelNumberPanel"));
-    LabelNumberPanel->setFont(TMeritko::Pismo(22, true));
-    Umisti(LabelNumberPanel, QRect(170, 20, 400, 36));
-    NumberPanel = TKlavesnice::VytvorDisplej(TabSheet1);
-    Umisti(NumberPanel, QRect(170, 60, 400, 64));
-    CalcPanel = new TKlavesnice(TabSheet1);
-    CalcPanel->SkryjDesetinnouCarku();
-    CalcPanel->move(TMeritko::Sk(175), TMeritko::Sk(140));
-    CalcPanel->adjustSize();
+    const TKlavesnicovaStranka klavesnice =
+        TKlavesnicovaStranka::Vytvor(TabSheet1, QStringLiteral("Ukončovací heslo"));
+    LabelNumberPanel = klavesnice.Popis;
+    NumberPanel = klavesnice.Displej;
+    CalcPanel = klavesnice.Klavesy;
 
     LabelPotvrzeni2 = new QLabel(TabSheet2);
     LabelPotvrzeni2->setObjectName(QStringLiteral("LabelPotvrzeni2"));
