@@ -48,6 +48,7 @@ std::string nameKey(std::string_view name) {
 }
 
 void Catalog::open(sqlite3* db) {
+    statements_.clear();
     db_ = db;
     // An existing database is only read here: opening must not wait for another session's writes.
     bool present = false;
@@ -71,8 +72,8 @@ void Catalog::open(sqlite3* db) {
 }
 
 std::int64_t Catalog::storedVersion() const {
-    Statement3 s(db_, "SELECT value FROM main.__tsql_meta WHERE key='schema_version'");
-    return s.step() ? sqlite3_column_int64(s.get(), 0) : 0;
+    auto s = statements_.use(db_, "SELECT value FROM main.__tsql_meta WHERE key='schema_version'");
+    return s->step() ? sqlite3_column_int64(s->get(), 0) : 0;
 }
 
 void Catalog::bumpStoredVersion() {
@@ -369,10 +370,10 @@ std::optional<std::int64_t> Catalog::identityCurrent(const TableDef& t) const {
         auto it = tempIdentity_.find(t.objectId);
         return it == tempIdentity_.end() ? std::nullopt : it->second;
     }
-    Statement3 s(db_, "SELECT current FROM main.__tsql_identity WHERE object_id=?");
-    s.bindInt(1, t.objectId);
-    if (s.step() && sqlite3_column_type(s.get(), 0) != SQLITE_NULL) {
-        return sqlite3_column_int64(s.get(), 0);
+    auto s = statements_.use(db_, "SELECT current FROM main.__tsql_identity WHERE object_id=?");
+    s->bindInt(1, t.objectId);
+    if (s->step() && sqlite3_column_type(s->get(), 0) != SQLITE_NULL) {
+        return sqlite3_column_int64(s->get(), 0);
     }
     return std::nullopt;
 }
@@ -382,14 +383,15 @@ void Catalog::setIdentityCurrent(const TableDef& t, std::optional<std::int64_t> 
         tempIdentity_[t.objectId] = value;
         return;
     }
-    Statement3 s(db_, "INSERT OR REPLACE INTO main.__tsql_identity(object_id, current) VALUES(?, ?)");
-    s.bindInt(1, t.objectId);
+    auto s =
+        statements_.use(db_, "INSERT OR REPLACE INTO main.__tsql_identity(object_id, current) VALUES(?, ?)");
+    s->bindInt(1, t.objectId);
     if (value) {
-        s.bindInt(2, *value);
+        s->bindInt(2, *value);
     } else {
-        s.bindNull(2);
+        s->bindNull(2);
     }
-    s.step();
+    s->step();
 }
 
 std::vector<const TableDef*> Catalog::tables(bool temporary) const {

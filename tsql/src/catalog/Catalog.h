@@ -16,6 +16,7 @@
 
 #include "ast/Ast.h"
 #include "catalog/TableDef.h"
+#include "exec/StatementCache.h"
 
 namespace tsql {
 
@@ -66,6 +67,7 @@ class Catalog {
     std::string nowText() const;
 
     sqlite3* db_ = nullptr;
+    mutable StatementCache statements_;
     std::uint64_t version_ = 1;
     std::int64_t loadedStoredVersion_ = -1;
     std::map<std::string, TableDef> tables_;  // key: folded name

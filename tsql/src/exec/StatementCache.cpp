@@ -1,0 +1,13 @@
+#include "exec/StatementCache.h"
+
+namespace tsql {
+
+StatementCache::Use StatementCache::use(sqlite3* db, std::string_view sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        it = statements_.emplace(std::string(sql), Statement3(db, sql)).first;
+    }
+    return Use(it->second);
+}
+
+}  // namespace tsql
