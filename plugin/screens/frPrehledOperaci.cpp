@@ -123,24 +123,24 @@ void TPrehledOperaciForm::VytvorOvladace() {
         Umisti(l, navrh);
         return l;
     };
-    popisek("LabelZamPopis", QStringLiteral("Přihlášený uživatel:"), QRect(350, 4, 150, 20));
-    LabelZam = popisek("LabelZam", QString(), QRect(500, 4, 195, 20), true);
-    popisek("LabelPracPopis", QStringLiteral("Pracoviště:"), QRect(350, 24, 150, 20));
-    LabelPrac = popisek("LabelPrac", QString(), QRect(500, 24, 195, 20), true);
-    LabelStrojPopis = popisek("LabelStrojPopis", QStringLiteral("Stroj:"), QRect(350, 44, 150, 20));
-    LabelStroj = popisek("LabelStroj", QString(), QRect(500, 44, 195, 20), true);
+    popisek("LabelZamPopis", QStringLiteral("Přihlášený uživatel:"), QRect(350, 4, 140, 20));
+    LabelZam = popisek("LabelZam", QString(), QRect(494, 4, 211, 20), true);
+    popisek("LabelPracPopis", QStringLiteral("Pracoviště:"), QRect(350, 24, 140, 20));
+    LabelPrac = popisek("LabelPrac", QString(), QRect(494, 24, 211, 20), true);
+    LabelStrojPopis = popisek("LabelStrojPopis", QStringLiteral("Stroj:"), QRect(350, 44, 140, 20));
+    LabelStroj = popisek("LabelStroj", QString(), QRect(494, 44, 211, 20), true);
     LabelStrojPopis->hide();
     LabelStroj->hide();
-    popisek("LabelPocetZahOperPopis", QStringLiteral("Počet zahájených operací:"), QRect(700, 4, 190, 20));
-    LabelPocetZahOper = popisek("LabelPocetZahOper", QStringLiteral("0"), QRect(890, 4, 130, 20), true);
-    popisek("LabelPocetPrerOperPopis", QStringLiteral("Počet přerušených operací:"), QRect(700, 24, 190, 20));
-    LabelPocetPrerOper = popisek("LabelPocetPrerOper", QStringLiteral("0"), QRect(890, 24, 130, 20), true);
+    popisek("LabelPocetZahOperPopis", QStringLiteral("Počet zahájených operací:"), QRect(710, 4, 210, 20));
+    LabelPocetZahOper = popisek("LabelPocetZahOper", QStringLiteral("0"), QRect(920, 4, 94, 20), true);
+    popisek("LabelPocetPrerOperPopis", QStringLiteral("Počet přerušených operací:"), QRect(710, 24, 210, 20));
+    LabelPocetPrerOper = popisek("LabelPocetPrerOper", QStringLiteral("0"), QRect(920, 24, 94, 20), true);
     popisek("LabelPrihlasenoPracovnikuPopis", QStringLiteral("Přihlášeno pracovníků:"),
-            QRect(700, 44, 190, 20));
+            QRect(710, 44, 210, 20));
     LabelPrihlasenoPracovniku =
-        popisek("LabelPrihlasenoPracovniku", QStringLiteral("0"), QRect(890, 44, 130, 20), true);
-    LabelZNC = popisek("LabelZNC", QStringLiteral("Zbývající normovaný čas:"), QRect(700, 64, 190, 20));
-    LabelZNCvalue = popisek("LabelZNCvalue", QString(), QRect(890, 64, 130, 20), true);
+        popisek("LabelPrihlasenoPracovniku", QStringLiteral("0"), QRect(920, 44, 94, 20), true);
+    LabelZNC = popisek("LabelZNC", QStringLiteral("Zbývající normovaný čas:"), QRect(710, 64, 210, 20));
+    LabelZNCvalue = popisek("LabelZNCvalue", QString(), QRect(920, 64, 94, 20), true);
     LabelZNC->hide();
     LabelZNCvalue->hide();
 
@@ -148,7 +148,7 @@ void TPrehledOperaciForm::VytvorOvladace() {
     cBarcode = new QLineEdit(this);
     cBarcode->setObjectName(QStringLiteral("cBarcode"));
     cBarcode->setFont(TMeritko::Pismo(18, true));
-    Umisti(cBarcode, QRect(180, 48, 420, 38));
+    Umisti(cBarcode, QRect(180, 48, 380, 38));
 
     TimerStopky = new QTimer(this);
     TimerStopky->setObjectName(QStringLiteral("TimerStopky"));
@@ -274,7 +274,7 @@ void TPrehledOperaciForm::VytvorTlacitka() {
         {&SpeedButtonOdhlasit, "SpeedButtonOdhlasit", "Odhlásit", QRect(x(5), r2, s, v)},
         {&SpeedButton10, "SpeedButton10", "Zpět", QRect(x(6), r2, s, v)},
         // "Zruš filtr" empties the barcode field, so it stands beside it.
-        {&BitBtnZrusFiltr, "BitBtnZrusFiltr", "Zruš filtr", QRect(606, 48, 140, 38)},
+        {&BitBtnZrusFiltr, "BitBtnZrusFiltr", "Zruš filtr", QRect(566, 48, 136, 38)},
         {&SpeedButtonUp, "SpeedButtonUp", "▲", QRect(918, 92, 96, 90)},
         {&SpeedButtonDown, "SpeedButtonDown", "▼", QRect(918, 188, 96, 90)},
         {&SpeedButtonLeft, "SpeedButtonLeft", "◀", QRect(918, 284, 46, 70)},
@@ -284,7 +284,7 @@ void TPrehledOperaciForm::VytvorTlacitka() {
     };
     for (const Tlacitko& t : tlacitka) {
         *t.tlacitko =
-            new TDotykoveTlacitko(QLatin1String(t.jmeno), QString::fromUtf8(t.titulek), this, t.navrh, 14);
+            new TDotykoveTlacitko(QLatin1String(t.jmeno), QString::fromUtf8(t.titulek), this, t.navrh, 13);
     }
     for (TDotykoveTlacitko* b : {SpeedButtonUp, SpeedButtonDown, SpeedButtonLeft, SpeedButtonRight}) {
         b->setFont(TMeritko::Pismo(22, true));
