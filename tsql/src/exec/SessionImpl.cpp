@@ -83,6 +83,11 @@ void SessionImpl::openDatabase(const std::string& path) {
         execSql(db_, "PRAGMA journal_mode=WAL");
         execSql(db_, "PRAGMA synchronous=NORMAL");
         execSql(db_, "PRAGMA foreign_keys=OFF");
+        // Lookups through an index touch pages all over a large table: read them through a
+        // memory map and keep more of them cached than SQLite's 2 MB default, instead of a
+        // read() per page.
+        execSql(db_, "PRAGMA mmap_size=1073741824");
+        execSql(db_, "PRAGMA cache_size=-16384");
         catalog_.open(db_);
     } catch (const std::exception& e) {
         sqlite3_close_v2(db_);
