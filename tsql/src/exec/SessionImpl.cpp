@@ -111,15 +111,34 @@ void SessionImpl::refreshFunctionContext() {
     functionContext_.databaseName = databaseName_;
 }
 
+namespace {
+
+// Plans refer to variables by their folded names: those need no new key on every lookup.
+bool isFoldedAscii(std::string_view name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Variables>
+auto findIn(Variables& vars, std::string_view name) {
+    return isFoldedAscii(name) ? vars.find(name) : vars.find(nameKey(name));
+}
+
+}  // namespace
+
 const Variable* SessionImpl::findVariable(std::string_view name) const {
     const auto& vars = frames.back().variables;
-    auto it = vars.find(nameKey(name));
+    auto it = findIn(vars, name);
     return it == vars.end() ? nullptr : &it->second;
 }
 
 Variable* SessionImpl::findVariable(std::string_view name) {
     auto& vars = frames.back().variables;
-    auto it = vars.find(nameKey(name));
+    auto it = findIn(vars, name);
     return it == vars.end() ? nullptr : &it->second;
 }
 

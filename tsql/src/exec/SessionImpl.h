@@ -66,7 +66,7 @@ struct CursorState {
 
 struct Frame {
     std::uint64_t serial = 0;                   // unique per frame (and per batch for the base frame)
-    std::map<std::string, Variable> variables;  // key: folded name without '@'
+    std::map<std::string, Variable, std::less<>> variables;  // key: folded name without '@'
     std::string procedure;
     std::vector<std::string> tempTables;         // created in this frame, dropped when it ends
     std::map<std::string, CursorState> cursors;  // LOCAL cursors
