@@ -6,6 +6,7 @@
 #include "PrehledModel.h"
 #include "RazeniPrehledu.h"
 #include "RozvrzeniMrizky.h"
+#include "ZavojVyberu.h"
 #include "kit/plgSql.h"
 #include "plugin/admin/PomFunkPlg.h"
 #include "plugin/badge/poBarCode.h"
@@ -206,6 +207,7 @@ void TPrehledOperaciForm::VytvorMrizku() {
     paleta.setColor(QPalette::Highlight, QColor(0, 0, 0, 60));
     paleta.setColor(QPalette::HighlightedText, Qt::black);
     dxTreeList1->setPalette(paleta);
+    dxTreeList1->setItemDelegate(new TZavojVyberu(dxTreeList1));
     Umisti(dxTreeList1, QRect(10, 92, 900, 496));
     connect(dxTreeList1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int sloupec) {
         Chranene([this, sloupec] {

@@ -61,6 +61,22 @@ TEST_F(Prehled, MyInterruptedOperationThatAnotherWorkerStartedIsBlue) {
     EXPECT_EQ(f.BarvaRadku(radek(2, 1)), QColor(0x00, 0x80, 0xFF));
 }
 
+TEST_F(Prehled, FocusedRowKeepsItsStateColourUnderTheHighlight) {
+    gd_->ZahajitOperaci(idVP2_, 1, "A");
+    TPrehledOperaciForm& f = otevri();
+    f.resize(1024, 768);
+    fokus(2, 1);
+    QTableView* mrizka = f.dxTreeList1;
+    const QModelIndex bunka =
+        mrizka->model()->index(radek(2, 1), mrizka->horizontalHeader()->logicalIndexAt(0));
+    ASSERT_TRUE(mrizka->selectionModel()->isSelected(bunka));
+    const QRect obdelnik = mrizka->visualRect(bunka);
+    const QColor barva =
+        mrizka->viewport()->grab().toImage().pixelColor(obdelnik.left() + 2, obdelnik.center().y());
+    EXPECT_GT(barva.green(), barva.red() + 40) << "the focused started row is green under the veil";
+    EXPECT_GT(barva.green(), barva.blue() + 40);
+}
+
 TEST_F(Prehled, OrderFilterKeepsMarkedRowsAndBarcodeIsTakenLiterally) {
     TPrehledOperaciForm& f = otevri();
     f.cMultiCheckClick();
