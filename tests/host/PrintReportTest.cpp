@@ -40,13 +40,14 @@ TEST_F(PrintReportTest, JobTicketOfAWageRecord) {
 #ifndef PDFTOTEXT_PATH
     GTEST_SKIP() << "pdftotext is not installed";
 #endif
-    // Report 0: the browse's first report, the job ticket.
+    // Report 0: the browse's first report, the job ticket; times in minutes to two decimals.
+    exec("UPDATE TabPrikazMzdyAZmetky SET Sk_Cas_S=127 WHERE ID=1");
     EXPECT_NE(print(11122, 0, "TabPrikazMzdyAZmetky.ID=1"), 0);
     std::string path = windows_->lastReportPath();
     ASSERT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
     std::string text = pdfText(path);
     for (const char* expected : {"Průvodka operace", "VP / 2107", "105 Dvořák Jiří", "0010 Soustružení čela",
-                                 "SOU01 Soustruh SV18", "Dobré kusy: 9"}) {
+                                 "SOU01 Soustruh SV18", "Dobré kusy: 9", "Skutečný čas (min): 2.12"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }

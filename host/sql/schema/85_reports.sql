@@ -32,7 +32,7 @@ N'SELECT TOP 1
   [Ukončení] = TabPrikazMzdyAZmetky.DatumUkonceni,
   [Dobré kusy] = TabPrikazMzdyAZmetky.kusy_odv,
   [Zmetky] = TabPrikazMzdyAZmetky.kusy_zmet_neopr,
-  [Skutečný čas (min)] = TabPrikazMzdyAZmetky.Sk_Cas_S / 60,
+  [Skutečný čas (min)] = ROUND(TabPrikazMzdyAZmetky.Sk_Cas_S / 60, 2),
   [Normovaný čas (min)] = TabPrikazMzdyAZmetky.Nor_cas_Obsluhy_N,
   [Mzda (Kč)] = TabPrikazMzdyAZmetky.Mzda,
   [Evidence] = TabPrikazMzdyAZmetky.ID
@@ -52,7 +52,7 @@ N'SELECT
   [Datum] = R.Datum,
   [Dobré kusy] = R.kusy_odv,
   [Zmetky] = R.kusy_zmet_neopr,
-  [Skutečný čas (min)] = R.Sk_Cas_S / 60,
+  [Skutečný čas (min)] = ROUND(R.Sk_Cas_S / 60, 2),
   [Normovaný čas (min)] = R.Nor_cas_Obsluhy_N
 FROM TabPrikazMzdyAZmetky R
   INNER JOIN TabCisZam E ON E.ID = R.Zamestnanec
