@@ -44,6 +44,9 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     }
     com::Variant value = cell(index.row(), index.column() + 1);
     if (role == Qt::DisplayRole) {
+        if (value.type() == VT_BOOL) {
+            return value.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
+        }
         return QString::fromStdString(value.toString());
     }
     if (role == kSortRole) {
