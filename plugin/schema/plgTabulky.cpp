@@ -55,10 +55,11 @@ TplgAtributTabulky LCDTerminal[] = {
     {.JmenoSys = "IDDuvodPreruseni", .Typ = taInt, .NULL_ = nNULL},
 };
 
-// The terminal looks a worker's open runs up by employee and action, and a run's rows by the start
-// row they point to; without these the counters and resuming read the whole event log.
+// The terminal looks a worker's open runs up by employee and action (the start row link carried in
+// the index, so that counting them reads no table rows), and a run's rows by the start row they
+// point to; without these the counters and resuming read the whole event log.
 TplgConstraintTabulky LCDTerminalConstraints[] = {
-    {.Typ = coIndex, .Atributy = "IDZam,Akce"},
+    {.Typ = coIndex, .Atributy = "IDZam,Akce,IDKolegy"},
     {.Typ = coIndex, .Atributy = "IDKolegy"},
 };
 

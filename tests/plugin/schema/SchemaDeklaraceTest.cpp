@@ -144,7 +144,8 @@ TEST_F(SchemaDeklarace, GoldenDDLOfEveryTable) {
     // Only the event log has statements after its CREATE TABLE: the indexes the terminal reads by.
     EXPECT_EQ(TplgDDL::dodatecnePrikazy(*TabulkaDef(t_LCDTerminal)),
               (std::vector<std::string>{
-                  "CREATE INDEX IX__MTab_LCDTerminal__IDZam__Akce ON dbo.MTab_LCDTerminal(IDZam,Akce)",
+                  "CREATE INDEX IX__MTab_LCDTerminal__IDZam__Akce__IDKolegy ON "
+                  "dbo.MTab_LCDTerminal(IDZam,Akce,IDKolegy)",
                   "CREATE INDEX IX__MTab_LCDTerminal__IDKolegy ON dbo.MTab_LCDTerminal(IDKolegy)"}));
     for (int t = 2; t <= 5; ++t) {
         EXPECT_TRUE(TplgDDL::dodatecnePrikazy(*TabulkaDef(TplgTabulka(t))).empty());
