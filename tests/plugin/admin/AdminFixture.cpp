@@ -42,24 +42,6 @@ TQuintor AdminFixture::volani(std::optional<int> aktualni, const std::string& oz
     return TQuintor(services.get());
 }
 
-int AdminFixture::cislo(const std::string& sql) {
-    const std::string text = value(sql);
-    return text.empty() ? 0 : std::stoi(text);
-}
-
-std::string AdminFixture::radky(const std::string& sql) {
-    TQuQuery dotaz = services().OpenSqlQuery(sql);
-    std::string text;
-    for (; !dotaz.Eof(); dotaz.Next()) {
-        if (!text.empty())
-            text += ",";
-        for (int i = 0; i < dotaz.FieldCount(); ++i)
-            text += (i ? "|" : "") +
-                    (dotaz.FieldValue(i).isNull() ? std::string("NULL") : dotaz.FieldValue(i).toString());
-    }
-    return text;
-}
-
 void AdminFixture::posunHodiny(int sekundy) {
     hodiny_->advance(std::chrono::seconds{sekundy});
 }

@@ -18,9 +18,6 @@ class AdminFixture : public ShellFixture {
 
     /// Host services of a browse call with a current row and marked rows.
     TQuintor volani(std::optional<int> aktualni, const std::string& oznacene = {});
-    int cislo(const std::string& sql);
-    /// Every row of the query, columns separated by '|', rows by ','.
-    std::string radky(const std::string& sql);
     void posunHodiny(int sekundy);
 
     std::vector<int> obnoveni_;  // RefreshBrowse arguments, in order

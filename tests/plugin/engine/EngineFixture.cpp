@@ -39,24 +39,6 @@ int EngineFixture::id(const std::string& tabulka, const std::string& podminka) {
     return cislo("SELECT ID FROM " + tabulka + " WHERE " + podminka);
 }
 
-int EngineFixture::cislo(const std::string& sql) {
-    const std::string text = value(sql);
-    return text.empty() ? 0 : std::stoi(text);
-}
-
-std::string EngineFixture::radky(const std::string& sql) {
-    TQuQuery dotaz = services().OpenSqlQuery(sql);
-    std::string text;
-    for (; !dotaz.Eof(); dotaz.Next()) {
-        if (!text.empty())
-            text += ",";
-        for (int i = 0; i < dotaz.FieldCount(); ++i)
-            text += (i ? "|" : "") +
-                    (dotaz.FieldValue(i).isNull() ? std::string("NULL") : dotaz.FieldValue(i).toString());
-    }
-    return text;
-}
-
 void EngineFixture::posun(std::chrono::seconds o) {
     hodiny_->advance(o);
 }

@@ -21,9 +21,6 @@ class EngineFixture : public ShellFixture {
     std::unique_ptr<TGlobalData> prihlas(int cisloZam);
     /// The database's ID of a row found by the condition.
     int id(const std::string& tabulka, const std::string& podminka);
-    int cislo(const std::string& sql);
-    /// Every row of the query, columns separated by '|', rows by ','.
-    std::string radky(const std::string& sql);
     /// Moves the server's clock on (negative: back).
     void posun(std::chrono::seconds o);
     void nastavKonfiguraci(const std::string& prirazeni);

@@ -64,6 +64,24 @@ std::string ShellFixture::value(const std::string& sql) {
     return query.Eof() ? std::string() : query.FieldValue(0).toString();
 }
 
+int ShellFixture::cislo(const std::string& sql) {
+    const std::string text = value(sql);
+    return text.empty() ? 0 : std::stoi(text);
+}
+
+std::string ShellFixture::radky(const std::string& sql) {
+    TQuQuery dotaz = services().OpenSqlQuery(sql);
+    std::string text;
+    for (; !dotaz.Eof(); dotaz.Next()) {
+        if (!text.empty())
+            text += ",";
+        for (int i = 0; i < dotaz.FieldCount(); ++i)
+            text += (i ? "|" : "") +
+                    (dotaz.FieldValue(i).isNull() ? std::string("NULL") : dotaz.FieldValue(i).toString());
+    }
+    return text;
+}
+
 std::string ShellFixture::fingerprint() {
     std::string result;
     for (const char* table :

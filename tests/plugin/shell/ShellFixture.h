@@ -25,6 +25,10 @@ class ShellFixture : public ::testing::Test {
     void exec(const std::string& batch);
     /// The first column of the first row as text ("" when there is no row).
     std::string value(const std::string& sql);
+    /// The first column of the first row as a whole number (0 when there is no row).
+    int cislo(const std::string& sql);
+    /// Every row of the query, columns separated by '|', rows by ','.
+    std::string radky(const std::string& sql);
     /// Row counts of the host's registrations and the number of database objects: equal
     /// fingerprints mean nothing was installed, registered or removed.
     std::string fingerprint();
