@@ -60,6 +60,7 @@ class Catalog {
     std::vector<const ModuleDef*> modules() const;
     // The triggers on a table (none without a lookup while the database has no trigger).
     std::vector<const ModuleDef*> triggersOn(std::string_view table) const;
+    bool hasTriggers() const { return triggerCount_ > 0; }
 
     // Canonical CREATE TABLE text of a definition, and the definition a CREATE TABLE gives (for
     // ALTER TABLE ADD: what it adds to `existing`).

@@ -499,6 +499,12 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
         return r;
     }
     if (op == '&' || op == '|' || op == '^') {
+        // One operand may be binary: it counts as the integer the other operand's type holds.
+        if (isBinaryType(a.type.id) != isBinaryType(b.type.id)) {
+            Sql& bin = isBinaryType(a.type.id) ? a : b;
+            const Sql& other = isBinaryType(a.type.id) ? b : a;
+            bin = convert(bin, isIntegerType(other.type.id) ? other.type : TypeInfo{TypeId::Int}, false);
+        }
         r.type = arithmeticResultType('+', a.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : a.type,
                                       b.type.id == TypeId::Null ? TypeInfo{TypeId::Int} : b.type);
         if (op == '^') {
@@ -1199,6 +1205,10 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     }
     if (f == "UPDATE") {  // UPDATE(column) in a trigger
         return sessionParam("UPDATE(" + e.args.at(0)->literal.asText() + ")", {TypeId::Int});
+    }
+    if (f == "COLUMNS_UPDATED") {  // in a trigger: a bit for each column the statement set
+        argCount(0, 0);
+        return sessionParam(f, {TypeId::VarBinary, 8000});
     }
     if (f == "SCOPE_IDENTITY") {
         return sessionParam("SCOPE_IDENTITY", {TypeId::Numeric, 0, 38, 0});

@@ -1,6 +1,7 @@
 #include "exec/ForeignKeys.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "exec/Errors.h"
@@ -119,6 +120,10 @@ void ForeignKeys::endStatement() {
     if (--depth_ > 0) {
         return;
     }
+    checkNoted();
+}
+
+void ForeignKeys::checkNoted() {
     std::vector<Note> notes = std::move(notes_);
     notes_.clear();
     for (const auto& n : notes) {
@@ -126,6 +131,29 @@ void ForeignKeys::endStatement() {
             raiseConflict(keys_[n.key], n.kind);
         }
     }
+}
+
+std::vector<ForeignKeys::Cascaded> ForeignKeys::cascadesFrom(const std::string& table, char event) const {
+    std::vector<Cascaded> reached;
+    std::set<std::pair<std::string, char>> seen{{nameKey(table), event}};
+    std::function<void(const std::string&, char)> follow = [&](const std::string& parent, char what) {
+        for (const TableDef* child : s_.catalog().tables(false)) {
+            for (const auto& fk : child->constraints) {
+                const std::string& action = what == 'D' ? fk.onDelete : fk.onUpdate;
+                if (fk.kind != "FOREIGN KEY" || fk.disabled || action.empty() || !sameName(fk.refTable, parent)) {
+                    continue;
+                }
+                char there = what == 'D' && action == "CASCADE" ? 'D' : 'U';
+                if (!seen.insert({nameKey(child->name), there}).second) {
+                    continue;  // a table the chain has reached already (a key on itself, a cycle)
+                }
+                reached.push_back(Cascaded{child->name, there, there == 'U' ? fk.columns : std::vector<std::string>{}});
+                follow(child->name, there);
+            }
+        }
+    };
+    follow(table, event);
+    return reached;
 }
 
 void ForeignKeys::abandonStatement() {

@@ -27,6 +27,20 @@ class ForeignKeys {
     // Raises 547 for the first noted key that is still broken.
     void endStatement();
     void abandonStatement();
+    // Checks the keys noted so far now, before the statement's AFTER triggers run: a statement
+    // that breaks a key fails without firing them.
+    void checkNoted();
+
+    // A table that a DELETE or UPDATE changes through a CASCADE, SET NULL or SET DEFAULT key, with
+    // what happens to its rows there ('D' deleted, 'U' updated, and which columns).
+    struct Cascaded {
+        std::string table;
+        char event;
+        std::vector<std::string> columns;
+    };
+    // Every table a DELETE ('D') or UPDATE ('U') of `table` reaches so, chain after chain in the
+    // order the actions reach them.
+    std::vector<Cascaded> cascadesFrom(const std::string& table, char event) const;
 
     // Drops the triggers (before a table is rebuilt); the next statement makes them again.
     void dropTriggers();

@@ -476,6 +476,29 @@ std::shared_ptr<CompiledPlan> Interpreter::plan(
     return p;
 }
 
+// Bit (n - 1) % 8 of byte (n - 1) / 8 stands for the table's n-th column. An INSERT sets every
+// stored column (with its value, its default or NULL), a DELETE none; outside a trigger it is NULL.
+Value Interpreter::columnsUpdated(const Frame& f) const {
+    const ModuleDef* trigger = f.trigger.empty() ? nullptr : s_.catalog().findModule(f.trigger);
+    const TableDef* table = trigger ? s_.catalog().findTable(trigger->table) : nullptr;
+    if (!table) {
+        return Value::null({TypeId::VarBinary, 8000});
+    }
+    Blob bits((table->columns.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < table->columns.size(); ++i) {
+        const ColumnDef& c = table->columns[i];
+        bool set = f.triggerEvent == 'I' ? !c.isComputed()
+                   : f.triggerEvent == 'U'
+                       ? std::any_of(f.updatedColumns.begin(), f.updatedColumns.end(),
+                                     [&](const std::string& u) { return sameName(u, c.name); })
+                       : false;
+        if (set) {
+            bits[i / 8] = static_cast<std::uint8_t>(bits[i / 8] | (1u << (i % 8)));
+        }
+    }
+    return Value::binary(std::move(bits));
+}
+
 Value Interpreter::sessionValue(const std::string& name) {
     const TypeInfo numeric38{TypeId::Numeric, 0, 38, 0};
     if (name == "@@ROWCOUNT")
@@ -495,6 +518,8 @@ Value Interpreter::sessionValue(const std::string& name) {
                                                          [&](const std::string& c) { return sameName(c, column); }));
         return Value::integer(set ? 1 : 0);
     }
+    if (name == "COLUMNS_UPDATED")
+        return columnsUpdated(s_.frames.back());
     if (name == "@@FETCH_STATUS")
         return Value::integer(s_.fetchStatus);
     if (name == "@@ERROR")
@@ -2955,7 +2980,15 @@ Interpreter::Firing Interpreter::firingFor(const std::string& table, char event)
     f.instead = triggersFor(table, event, true);
     f.after = f.instead.empty() ? triggersFor(table, event, false) : std::vector<const ModuleDef*>{};
     f.table = f.instead.empty() && f.after.empty() ? nullptr : s_.catalog().findTable(table);
-    if (f.table && s_.triggerDepth == 0) {
+    if (f.instead.empty() && (event == 'D' || event == 'U') && s_.catalog().hasTriggers()) {
+        for (auto& c : s_.foreignKeys.cascadesFrom(table, event)) {
+            std::vector<const ModuleDef*> after = triggersFor(c.table, c.event, false);
+            if (!after.empty()) {
+                f.cascaded.push_back({s_.catalog().findTable(c.table), c.event, std::move(c.columns), std::move(after)});
+            }
+        }
+    }
+    if ((f.table || !f.cascaded.empty()) && s_.triggerDepth == 0) {
         s_.triggerRolledBack = false;
     }
     f.scopeIdentity = s_.frames.back().scopeIdentity;
@@ -2968,6 +3001,9 @@ Interpreter::Firing Interpreter::firingFor(const std::string& table, char event)
 void Interpreter::beforeTriggers(const Firing& f) {
     if (f.table) {
         s_.triggerRows.prepare(*f.table);
+    }
+    for (const auto& c : f.cascaded) {
+        s_.triggerRows.prepare(*c.table);
     }
     if (!f.instead.empty()) {
         execSql(s_.db(), "SAVEPOINT tsql_instead");
@@ -2983,31 +3019,66 @@ Interpreter::TriggerRollbackEnd::~TriggerRollbackEnd() {
 }
 
 void Interpreter::fireTriggers(const Firing& f, const Statement& st, char event, long long rows) {
-    if (!f.table) {
+    if (!f.table && f.cascaded.empty()) {
         return;
     }
-    TriggerRows::Tables tables = f.instead.empty() ? s_.triggerRows.take(*f.table)
-                                                   : s_.triggerRows.takeAcross(*f.table, [&] {
-                                                         execSql(s_.db(), "ROLLBACK TO tsql_instead; RELEASE tsql_instead");
-                                                         s_.frames.back().scopeIdentity = f.scopeIdentity;
-                                                         s_.lastIdentity = f.lastIdentity;
-                                                     });
     struct Release {
         TriggerRows& r;
-        const TriggerRows::Tables& t;
+        std::vector<TriggerRows::Tables> taken;
         ~Release() {
-            try {
-                r.release(t);
-            } catch (const std::exception&) {
+            for (const auto& t : taken) {
+                try {
+                    r.release(t);
+                } catch (const std::exception&) {
+                }
             }
         }
-    } release{s_.triggerRows, tables};
-    runTriggers(f.instead.empty() ? f.after : f.instead, tables, st, event, rows);
+    } release{s_.triggerRows, {}};
+    if (!f.instead.empty()) {
+        release.taken.push_back(s_.triggerRows.takeAcross(*f.table, [&] {
+            execSql(s_.db(), "ROLLBACK TO tsql_instead; RELEASE tsql_instead");
+            s_.frames.back().scopeIdentity = f.scopeIdentity;
+            s_.lastIdentity = f.lastIdentity;
+        }));
+        runTriggers(f.instead, release.taken.back(), setColumns(st), event, rows);
+        return;
+    }
+    // The statement's keys hold before its AFTER triggers run. Every table's rows are taken before
+    // the first trigger runs, since a trigger's statements catch rows of their own.
+    s_.foreignKeys.checkNoted();
+    for (const auto& c : f.cascaded) {
+        release.taken.push_back(s_.triggerRows.take(*c.table));
+    }
+    if (f.table) {
+        release.taken.push_back(s_.triggerRows.take(*f.table));
+    }
+    // The tables the keys' actions reached fire first, the last reached first, and only when rows
+    // of theirs changed; the statement's own table fires last, with or without rows.
+    for (std::size_t i = f.cascaded.size(); i-- > 0;) {
+        const CascadedFiring& c = f.cascaded[i];
+        long long changed = s_.triggerRows.rowCount(release.taken[i], c.event);
+        if (changed > 0) {
+            runTriggers(c.after, release.taken[i], c.columns, c.event, changed);
+        }
+    }
+    if (f.table) {
+        runTriggers(f.after, release.taken.back(), setColumns(st), event, rows);
+    }
 }
 
 // Runs the triggers of one statement, each once with all its rows (none too), in its own scope.
+std::vector<std::string> Interpreter::setColumns(const Statement& st) {
+    std::vector<std::string> columns;
+    for (const auto& set : st.sets) {
+        if (!set.column.empty()) {
+            columns.push_back(set.column.back());
+        }
+    }
+    return columns;
+}
+
 void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, const TriggerRows::Tables& tables,
-                              const Statement& st, char event, long long rows) {
+                              const std::vector<std::string>& updatedColumns, char event, long long rows) {
     ++s_.triggerDepth;
     struct Depth {
         int& depth;
@@ -3027,11 +3098,7 @@ void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, con
             frame.triggerEvent = event;
             frame.triggerTables = tables;
             if (event == 'U') {
-                for (const auto& set : st.sets) {
-                    if (!set.column.empty()) {
-                        frame.updatedColumns.push_back(set.column.back());
-                    }
-                }
+                frame.updatedColumns = updatedColumns;
             }
             ModuleOptionsScope options{s_};
             s_.xactAbort = true;  // a trigger's default: its errors end the batch and take the statement back

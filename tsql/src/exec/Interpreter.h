@@ -49,6 +49,7 @@ class Interpreter {
     long long run(CompiledPlan& p);
     long long runWithOutput(CompiledPlan& p, std::vector<std::vector<Value>>& rows);
     [[noreturn]] void raiseStepError(CompiledPlan& p, int rc);
+    Value columnsUpdated(const Frame& f) const;
     Value sessionValue(const std::string& name);
     Value evaluate(const Statement& st, std::size_t slot, const Expr& e);
     // Simple expressions over variables and constants, without a round trip through SQLite.
@@ -132,16 +133,25 @@ class Interpreter {
     void switchTrigger(const Statement& st);
     std::vector<const ModuleDef*> triggersFor(const std::string& table, char event, bool insteadOf) const;
     // The triggers a statement on `table` fires, found before it runs.
+    // A table that the statement's FOREIGN KEY actions change, with its AFTER triggers.
+    struct CascadedFiring {
+        const TableDef* table;
+        char event;
+        std::vector<std::string> columns;  // what an update sets
+        std::vector<const ModuleDef*> after;
+    };
     struct Firing {
         std::vector<const ModuleDef*> instead, after;
         const TableDef* table = nullptr;  // null: none
+        std::vector<CascadedFiring> cascaded;
         std::optional<std::int64_t> scopeIdentity, lastIdentity;
     };
     Firing firingFor(const std::string& table, char event);
     void beforeTriggers(const Firing& f);
     void fireTriggers(const Firing& f, const Statement& st, char event, long long rows);
+    static std::vector<std::string> setColumns(const Statement& st);
     void runTriggers(const std::vector<const ModuleDef*>& triggers, const TriggerRows::Tables& tables,
-                     const Statement& st, char event, long long rows);
+                     const std::vector<std::string>& updatedColumns, char event, long long rows);
     // A ROLLBACK in a trigger ends the batch, and any transaction it was in: set `ok` when the
     // statement ended well.
     struct TriggerRollbackEnd {

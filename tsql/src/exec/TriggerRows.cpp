@@ -146,6 +146,12 @@ void TriggerRows::release(const Tables& tables) {
     }
 }
 
+long long TriggerRows::rowCount(const Tables& tables, char event) {
+    const TableDef* t = s_.catalog().findTable(event == 'D' ? tables.deleted : tables.inserted);
+    Statement3 q(s_.db(), "SELECT count(*) FROM " + t->sqliteName());
+    return q.step() ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
 void TriggerRows::dropCapture() {
     std::vector<std::string> drops;
     {

@@ -35,6 +35,8 @@ class TriggerRows {
     // and the tables are made after it.
     Tables takeAcross(const TableDef& t, const std::function<void()>& takeBack);
     void release(const Tables& tables);
+    // How many rows an event changed: `deleted`'s for a DELETE, `inserted`'s otherwise.
+    long long rowCount(const Tables& tables, char event);
     // Drops the capture (before a table is rebuilt); the next statement makes it again.
     void dropCapture();
 

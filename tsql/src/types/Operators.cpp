@@ -230,7 +230,15 @@ Value negateValue(const Value& v) {
     return Value(t, -v.asDouble());
 }
 
-Value applyBitwise(char op, const Value& a, const Value& b) {
+Value applyBitwise(char op, const Value& left, const Value& right) {
+    // One operand may be binary: it counts as the integer the other operand's type holds.
+    Value a = left, b = right;
+    TypeId la = staticTypeOf(left).id, rb = staticTypeOf(right).id;
+    if (isBinaryType(la) != isBinaryType(rb)) {
+        Value& bin = isBinaryType(la) ? a : b;
+        TypeId other = isBinaryType(la) ? rb : la;
+        bin = convertValue(bin, isIntegerType(other) ? TypeInfo{other} : TypeInfo{TypeId::Int});
+    }
     TypeInfo t{integerResult(staticTypeOf(a).id, staticTypeOf(b).id)};
     if (a.isNull() || b.isNull()) {
         return Value::null(t);
