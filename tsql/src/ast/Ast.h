@@ -246,12 +246,15 @@ struct MergeClause {
     std::vector<SetClause> sets;       // UPDATE SET
     std::vector<std::string> columns;  // INSERT (columns)
     std::vector<ExprPtr> values;       // INSERT VALUES (...)
+    bool defaultValues = false;        // INSERT DEFAULT VALUES
 };
 
 // Markers of the statements the engine builds for a MERGE: a table's SQLite rowid as a column
 // name, and the function that tells whether a rowid is one a MERGE clause acts on.
 inline const std::string kRowidColumn = "\x01rowid";
 inline const std::string kMergePickFunction = "\x01MERGE_PICK";
+// MERGE TOP (n): how many rows its INSERT may still add after the rows its other clauses picked.
+inline const std::string kMergeRemaining = "\x01MERGE_REMAINING";
 
 enum class StatementKind {
     Select,

@@ -37,6 +37,9 @@ std::string typeCode(const TypeInfo& t) {
 // The qualifier of `deleted` in the OUTPUT of an UPDATE: its values come from the rows as they were
 // before the statement (tsql_output_old).
 const std::string kOldRowAlias = std::string("\x01old");
+// The qualifier of another table of an UPDATE's or DELETE's FROM in its OUTPUT: the prefix, then the
+// table's own qualifier; its values are read with the rows before the statement, too.
+const std::string kFromRowAlias = std::string("\x01from:");
 
 std::string qualified(const Source& s, const std::string& column) {
     return s.sqlAlias.empty() ? quoteIdentifier(column)
@@ -278,6 +281,16 @@ Sql Translator::column(const Expr& e, const Scope& scope) {
             r.type = foundColumn->type;
             if (found->sqlAlias == kOldRowAlias) {
                 r.text = "tsql_output_old(rowid, " + std::to_string(foundColumn - found->columns.data()) + ")";
+            } else if (found->sqlAlias.rfind(kFromRowAlias, 0) == 0) {
+                Source real = *found;
+                real.sqlAlias = found->sqlAlias.substr(kFromRowAlias.size());
+                std::string text = qualified(real, foundColumn->sqlName.empty() ? foundColumn->name : foundColumn->sqlName);
+                auto at = std::find(outputFromColumns_.begin(), outputFromColumns_.end(), text);
+                if (at == outputFromColumns_.end()) {
+                    at = outputFromColumns_.insert(at, text);
+                }
+                r.text = "tsql_output_old(rowid, " +
+                         std::to_string(outputFromBase_ + static_cast<std::size_t>(at - outputFromColumns_.begin())) + ")";
             } else {
                 r.text =
                     qualified(*found, foundColumn->sqlName.empty() ? foundColumn->name : foundColumn->sqlName);
@@ -1119,6 +1132,9 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     };
     if (e.over) {
         return window(e, scope);
+    }
+    if (f == kMergeRemaining) {
+        return sessionParam(f, {TypeId::BigInt});
     }
     if (f == kMergePickFunction) {
         return Sql{"tsql_merge_pick(" + std::to_string(e.args[0]->literal.asInteger()) + ", " +
@@ -2441,6 +2457,26 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
         columnList += (columnList.empty() ? "" : ", ") + quoteIdentifier(c->name);
     }
     std::string head = "INSERT INTO " + t.sqliteName();
+    Scope empty;
+    const std::string limit = s.top ? " LIMIT " + expr(*s.top, empty).text : "";
+    if (s.defaultValues && s.select) {
+        // A row of defaults for each row of the query (MERGE ... INSERT DEFAULT VALUES).
+        if (implicit.empty()) {
+            for (const auto& c : t.columns) {
+                if (!c.isComputed()) {
+                    implicit.emplace_back(&c, "NULL");
+                    columnList = quoteIdentifier(c.name);
+                    break;
+                }
+            }
+        }
+        std::string values;
+        for (const auto& [c, v] : implicit) {
+            values += (values.empty() ? "" : ", ") + v;
+        }
+        out.sql = head + " (" + columnList + ") SELECT " + values + " FROM (" + select(*s.select).sql + ")" + limit;
+        return out;
+    }
     if (s.defaultValues || (cols.empty() && s.rows.empty() && !s.select && !execResult)) {
         if (implicit.empty()) {
             out.sql = head + " DEFAULT VALUES";
@@ -2453,7 +2489,6 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
         out.sql = head + " (" + columnList + ") VALUES (" + values + ")";
         return out;
     }
-    Scope empty;
     if (!s.rows.empty()) {
         std::string values;
         for (const auto& row : s.rows) {
@@ -2482,8 +2517,9 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
             }
             values += ")";
         }
-        out.sql = head + " (" + columnList + ") VALUES " + values;
-        out.source = "VALUES " + values;
+        out.sql = head + " (" + columnList + ") " +
+                  (limit.empty() ? "VALUES " + values : "SELECT * FROM (VALUES " + values + ")" + limit);
+        out.source = limit.empty() ? "VALUES " + values : "SELECT * FROM (VALUES " + values + ")" + limit;
         out.columns = columnNames(cols, implicit);
         return out;
     }
@@ -2514,13 +2550,23 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
         list += (list.empty() ? "" : ", ") + v;
     }
     if (!execResult) {
-        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
-        out.source = "SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"";
+        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"" + limit;
+        out.source = "SELECT " + list + " FROM (" + q.sql + ") AS \"__s\"" + limit;
         out.columns = columnNames(cols, implicit);
     } else {
-        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ")";
+        out.sql = head + " (" + columnList + ") SELECT " + list + " FROM (" + q.sql + ")" + limit;
     }
     return out;
+}
+
+void Translator::keepFromTables(TranslatedDml& out, const Scope& scope, const Source& target, std::string rows) {
+    for (const Source& src : scope.sources) {
+        if (&src != &target) {
+            out.fromSources.push_back(src);
+        }
+    }
+    out.fromRows = std::move(rows);
+    out.targetSqlAlias = target.sqlAlias;
 }
 
 TranslatedDml Translator::update(const Statement& s) {
@@ -2676,6 +2722,7 @@ TranslatedDml Translator::update(const Statement& s) {
     sql += " FROM (" + sub + ") AS \"__src\" WHERE \"__t\".rowid = \"__src\".\"__rid\"";
     out.sql = sql;
     out.targetRows = "SELECT \"__rid\" FROM (" + sub + ")";
+    keepFromTables(out, scope, *targetSource, " FROM " + from + (where.empty() ? "" : " WHERE " + where) + limit);
     return out;
 }
 
@@ -2716,6 +2763,12 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
     } else if (s.kind == StatementKind::Update) {
         addSource("deleted", kOldRowAlias);
     }
+    for (Source src : d.fromSources) {
+        src.sqlAlias = kFromRowAlias + src.sqlAlias;
+        scope.sources.push_back(std::move(src));
+    }
+    outputFromColumns_.clear();
+    outputFromBase_ = t->columns.size();
     std::string list;
     bool oldRows = false;
     for (const SelectItem& item : s.output) {
@@ -2731,7 +2784,7 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
                     ref.kind = ExprKind::Column;
                     ref.parts = {src.alias, c.name};
                     Sql v = column(ref, scope);
-                    oldRows = oldRows || src.sqlAlias == kOldRowAlias;
+                    oldRows = oldRows || src.sqlAlias == kOldRowAlias || src.sqlAlias.rfind(kFromRowAlias, 0) == 0;
                     list += (list.empty() ? "" : ", ") + v.text;
                     d.outputColumns.push_back({c.name, c.type});
                 }
@@ -2752,12 +2805,33 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
     }
     d.sql += " RETURNING " + list;
     if (oldRows) {
-        std::string cols = "rowid";
+        // rowid first, then every column of the table, then the FROM columns named
+        bool joined = !d.fromRows.empty();
+        std::string prefix = joined ? quoteIdentifier(d.targetSqlAlias) + "." : "";
+        std::string cols = prefix + "rowid";
+        d.oldRowsColumns.push_back({"rowid", {TypeId::BigInt}});
         for (const ColumnDef& c : t->columns) {
-            cols += ", " + quoteIdentifier(c.name);
+            cols += ", " + prefix + quoteIdentifier(c.name);
+            d.oldRowsColumns.push_back({c.name, c.type});
         }
-        d.oldRowsSql = "SELECT " + cols + " FROM " + t->sqliteName() + " WHERE rowid IN (" + d.targetRows + ")";
+        for (std::size_t i = 0; i < outputFromColumns_.size(); ++i) {
+            cols += ", " + outputFromColumns_[i];
+            d.oldRowsColumns.push_back({"__from" + std::to_string(i), fromColumnType(d, outputFromColumns_[i])});
+        }
+        d.oldRowsSql = joined ? "SELECT " + cols + d.fromRows
+                              : "SELECT " + cols + " FROM " + t->sqliteName() + " WHERE rowid IN (" + d.targetRows + ")";
     }
+}
+
+TypeInfo Translator::fromColumnType(const TranslatedDml& d, const std::string& qualifiedText) const {
+    for (const Source& src : d.fromSources) {
+        for (const SourceColumn& c : src.columns) {
+            if (qualified(src, c.sqlName.empty() ? c.name : c.sqlName) == qualifiedText) {
+                return c.type;
+            }
+        }
+    }
+    return {TypeId::SqlVariant};
 }
 
 TranslatedDml Translator::remove(const Statement& s) {
@@ -2817,6 +2891,7 @@ TranslatedDml Translator::remove(const Statement& s) {
     std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
     out.sql = "DELETE FROM " + target->table->sqliteName() + " WHERE rowid IN (SELECT " +
               quoteIdentifier(target->sqlAlias) + ".rowid FROM " + from + where + limit + ")";
+    keepFromTables(out, scope, *target, " FROM " + from + where + limit);
     return out;
 }
 

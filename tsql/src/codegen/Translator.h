@@ -64,6 +64,12 @@ struct TranslatedDml {
     // rows before the change (rowid first, then every column of the table).
     std::vector<Column> outputColumns;
     std::string oldRowsSql;
+    std::vector<Column> oldRowsColumns;
+    // UPDATE and DELETE with FROM: its other tables, which OUTPUT may name, and the clause from FROM
+    // on that finds the rows (the target under `targetSqlAlias`).
+    std::vector<Source> fromSources;
+    std::string fromRows;
+    std::string targetSqlAlias;
 };
 
 class Translator {
@@ -142,10 +148,16 @@ class Translator {
     std::string detachedReference(const Scope* s, std::string sql);
     Sql detachedSubquery(const Expr& e, const Scope& scope, bool exists);
     const TableDef& targetTable(const std::vector<std::string>& parts);
+    void keepFromTables(TranslatedDml& out, const Scope& scope, const Source& target, std::string rows);
+    TypeInfo fromColumnType(const TranslatedDml& d, const std::string& qualifiedText) const;
     std::string defaultFor(const ColumnDef& c, const TableDef& t);
 
     SessionImpl& session_;
     std::vector<ParamRef>& params_;
+    // OUTPUT of an UPDATE or DELETE with FROM: the columns of FROM's other tables it names, read
+    // with the rows before the statement, after the target's `outputFromBase_` columns.
+    std::vector<std::string> outputFromColumns_;
+    std::size_t outputFromBase_ = 0;
     std::vector<std::pair<std::string, TranslatedQuery>> ctes_;
     std::set<std::string> liveVariables_;
     bool positionalOutput_ = false;

@@ -518,6 +518,8 @@ Value Interpreter::sessionValue(const std::string& name) {
                                                          [&](const std::string& c) { return sameName(c, column); }));
         return Value::integer(set ? 1 : 0);
     }
+    if (name == kMergeRemaining)
+        return Value::integer(s_.mergeRemaining, TypeId::BigInt);
     if (name == "COLUMNS_UPDATED")
         return columnsUpdated(s_.frames.back());
     if (name == "@@FETCH_STATUS")
@@ -1419,6 +1421,7 @@ void Interpreter::dml(const Statement& st) {
         if (!d.oldRowsSql.empty()) {
             auto old = std::make_shared<CompiledPlan>();
             old->sql = d.oldRowsSql;
+            old->columns = d.oldRowsColumns;
             cp.extra.push_back(old);
         }
     });
@@ -1655,11 +1658,23 @@ void Interpreter::buildMerge(const Statement& st) {
             action->kind = StatementKind::Insert;
             action->target = st.target;
             action->columns = c.columns;
+            action->defaultValues = c.defaultValues;
             action->select = std::make_unique<SelectStmt>();
             for (const auto& v : c.values) {
                 SelectItem item;
                 item.expr = copyExpr(v.get());
                 action->select->items.push_back(std::move(item));
+            }
+            if (c.defaultValues) {
+                SelectItem one;
+                one.expr = std::make_unique<Expr>();
+                one.expr->literal = Value::integer(1);
+                action->select->items.push_back(std::move(one));
+            }
+            if (st.top) {
+                action->top = std::make_unique<Expr>();
+                action->top->kind = ExprKind::Function;
+                action->top->op = kMergeRemaining;
             }
             action->select->from.push_back(copyTableRef(st.mergeSource.get()));
             action->select->where =
@@ -1694,6 +1709,24 @@ void Interpreter::buildMerge(const Statement& st) {
         st.generated.push_back(std::move(pick));
         st.generated.push_back(std::move(action));
     }
+}
+
+// MERGE TOP (n): at most n rows in all, in no particular order: the rows the clauses picked first,
+// then as many inserted rows as are left.
+void Interpreter::limitMergeRows(const Statement& st) {
+    Value n = evaluate(st, 0, *st.top);
+    std::int64_t left = n.isNull() ? 0 : std::max<std::int64_t>(0, n.asInteger());
+    for (auto& picked : s_.mergePicks) {
+        for (auto it = picked.begin(); it != picked.end();) {
+            if (left > 0) {
+                --left;
+                ++it;
+            } else {
+                it = picked.erase(it);
+            }
+        }
+    }
+    s_.mergeRemaining = left;
 }
 
 void Interpreter::merge(const Statement& st) {
@@ -1744,6 +1777,9 @@ void Interpreter::merge(const Statement& st) {
             }
             seen.insert(mine.begin(), mine.end());
             s_.mergePicks[i] = std::move(mine);
+        }
+        if (st.top) {
+            limitMergeRows(st);
         }
         s_.out = &captured;
         auto runAction = [&](std::size_t i) {
@@ -1797,13 +1833,8 @@ long long Interpreter::runWithOutput(CompiledPlan& p, std::vector<std::vector<Va
         CompiledPlan& old = *p.extra.front();
         if (!old.stmt) {
             old.params = p.params;
-            const TableDef* t = s_.catalog().findTable(p.targetTable);
-            if (!t) {
+            if (!s_.catalog().findTable(p.targetTable)) {
                 raiseError(208, "Invalid object name '" + p.targetTable + "'.");
-            }
-            old.columns.push_back({"rowid", {TypeId::BigInt}});
-            for (const ColumnDef& c : t->columns) {
-                old.columns.push_back({c.name, c.type});
             }
             s_.addTranslation(old.sql);
             old.stmt = std::make_shared<Statement3>(s_.db(), old.sql);

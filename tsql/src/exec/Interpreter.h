@@ -64,6 +64,7 @@ class Interpreter {
     void dml(const Statement& st);
     void insertExec(const Statement& st);
     void merge(const Statement& st);
+    void limitMergeRows(const Statement& st);
     void buildMerge(const Statement& st);
     // Inserts rows of values into st's target (INSERT ... EXEC, OUTPUT ... INTO); the row count is
     // the statement's own only when `report`.

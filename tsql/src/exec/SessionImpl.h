@@ -159,6 +159,7 @@ class SessionImpl {
     std::unordered_map<std::int64_t, std::vector<Value>> outputOldRows;
     // The target rows each clause of a running MERGE acts on (tsql_merge_pick).
     std::vector<std::unordered_set<std::int64_t>> mergePicks;
+    std::int64_t mergeRemaining = 0;
     Interpreter* interpreter = nullptr;  // the one running the current batch (for user functions)
     std::int64_t nextIdentity(std::int64_t objectId);
     std::optional<std::int64_t> identityCurrentFor(std::string_view table);

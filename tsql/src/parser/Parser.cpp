@@ -502,6 +502,10 @@ StatementPtr Parser::parseInsert() {
     expectKeyword("INSERT");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Insert;
+    if (acceptKeyword("TOP")) {
+        expectSymbol("(");
+        s->top = parseTopCount();
+    }
     acceptKeyword("INTO");
     s->target = parseQualifiedName();
     if (isKeyword("WITH") && isSymbol("(", 1)) {
@@ -641,9 +645,9 @@ void Parser::parseSetList(Statement& s) {
     } while (acceptSymbol(","));
 }
 
-// merge := MERGE [INTO] target [[AS] alias] USING table_source ON condition
+// merge := MERGE [TOP (n)] [INTO] target [[AS] alias] USING table_source ON condition
 //          { WHEN MATCHED [AND condition] THEN {UPDATE SET set_list | DELETE}
-//          | WHEN NOT MATCHED [BY TARGET] [AND condition] THEN INSERT [(columns)] VALUES (expr {, expr})
+//          | WHEN NOT MATCHED [BY TARGET] [AND condition] THEN INSERT {[(columns)] VALUES (expr {, expr}) | DEFAULT VALUES}
 //          | WHEN NOT MATCHED BY SOURCE [AND condition] THEN {UPDATE SET set_list | DELETE} }
 //          [OUTPUT ...] ';'
 // The engine runs it as statements built from copies of its parts, so its literals keep their values.
@@ -652,6 +656,10 @@ StatementPtr Parser::parseMerge() {
     expectKeyword("MERGE");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Merge;
+    if (acceptKeyword("TOP")) {
+        expectSymbol("(");
+        s->top = parseTopCount();
+    }
     acceptKeyword("INTO");
     s->target = parseQualifiedName();
     skipTableHints();
@@ -690,15 +698,20 @@ StatementPtr Parser::parseMerge() {
         if (c.when == MergeClause::When::NotMatchedByTarget) {
             expectKeyword("INSERT");
             c.action = MergeClause::Action::Insert;
-            if (isSymbol("(")) {
-                c.columns = parseColumnList();
+            if (acceptKeyword("DEFAULT")) {
+                expectKeyword("VALUES");
+                c.defaultValues = true;
+            } else {
+                if (isSymbol("(")) {
+                    c.columns = parseColumnList();
+                }
+                expectKeyword("VALUES");
+                expectSymbol("(");
+                do {
+                    c.values.push_back(parseExpr());
+                } while (acceptSymbol(","));
+                expectSymbol(")");
             }
-            expectKeyword("VALUES");
-            expectSymbol("(");
-            do {
-                c.values.push_back(parseExpr());
-            } while (acceptSymbol(","));
-            expectSymbol(")");
         } else if (acceptKeyword("DELETE")) {
             c.action = MergeClause::Action::Delete;
         } else {
