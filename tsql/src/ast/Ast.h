@@ -53,6 +53,13 @@ struct VariableMemo {
     mutable void* variable = nullptr;
 };
 
+// The result type the interpreter worked out for an operator node, and the operand types it holds
+// for: operands of the same types (a variable keeps its declared type) give the same result type.
+struct ResultTypeMemo {
+    mutable TypeInfo left, right, result;
+    mutable bool known = false;
+};
+
 struct Expr {
     ExprKind kind = ExprKind::Literal;
     int line = 1;
@@ -75,6 +82,8 @@ struct Expr {
 
     // The interpreter's memo of the variable a Variable node names.
     VariableMemo variableMemo;
+    // The interpreter's memo of a Binary node's result type.
+    ResultTypeMemo resultType;
 };
 
 struct SelectItem {

@@ -926,16 +926,27 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
             if (e.op.size() != 1 || std::string_view("+-*/%").find(e.op[0]) == std::string_view::npos) {
                 return std::nullopt;
             }
-            auto a = evaluateDirect(*e.args[0], depth + 1);
-            auto b = a ? evaluateDirect(*e.args[1], depth + 1) : std::nullopt;
+            std::optional<Value> left, right;
+            const Value* a = directOperand(*e.args[0], depth, left);
+            const Value* b = a ? directOperand(*e.args[1], depth, right) : nullptr;
             if (!a || !b || a->type().id == TypeId::Null || b->type().id == TypeId::Null) {
                 return std::nullopt;
             }
-            return applyArithmetic(e.op[0], *a, *b);
+            const ResultTypeMemo& memo = e.resultType;
+            TypeInfo ta = staticTypeOf(*a);
+            TypeInfo tb = staticTypeOf(*b);
+            if (!memo.known || !(memo.left == ta) || !(memo.right == tb)) {
+                memo.result = arithmeticResultType(e.op[0], ta, tb);
+                memo.left = ta;
+                memo.right = tb;
+                memo.known = true;
+            }
+            return applyArithmetic(e.op[0], *a, *b, memo.result);
         }
         case ExprKind::Compare: {
-            auto a = evaluateDirect(*e.args[0], depth + 1);
-            auto b = a ? evaluateDirect(*e.args[1], depth + 1) : std::nullopt;
+            std::optional<Value> left, right;
+            const Value* a = directOperand(*e.args[0], depth, left);
+            const Value* b = a ? directOperand(*e.args[1], depth, right) : nullptr;
             if (!a || !b) {
                 return std::nullopt;
             }
@@ -982,6 +993,18 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
         default:
             return std::nullopt;
     }
+}
+
+const Value* Interpreter::directOperand(const Expr& e, int depth, std::optional<Value>& computed) {
+    if (e.kind == ExprKind::Literal) {
+        return &e.literal;
+    }
+    if (e.kind == ExprKind::Variable) {
+        const Variable* v = memoVariable(e.op, e.variableMemo);
+        return v ? &v->value : nullptr;
+    }
+    computed = evaluateDirect(e, depth + 1);
+    return computed ? &*computed : nullptr;
 }
 
 Value Interpreter::evaluate(const Statement& st, std::size_t slot, const Expr& e) {
@@ -1168,7 +1191,7 @@ Variable* Interpreter::memoVariable(std::string_view name, const VariableMemo& m
     return static_cast<Variable*>(memo.variable);
 }
 
-void Interpreter::assignVariable(const std::string& name, const std::string& op, const Value& v) {
+void Interpreter::assignVariable(const std::string& name, std::string_view op, const Value& v) {
     Variable* var = s_.findVariable(name);
     if (!var) {
         raiseError(137, "Must declare the scalar variable \"@" + name + "\".", 15);
@@ -1176,12 +1199,49 @@ void Interpreter::assignVariable(const std::string& name, const std::string& op,
     assignVariable(*var, op, v);
 }
 
-void Interpreter::assignVariable(Variable& var, const std::string& op, const Value& v) {
+namespace {
+
+// Whether a value of exactly type `t` is what a variable of type `t` holds as it is: no length to
+// cut or pad, no text to measure, and nothing the declaration's defaults would change.
+bool assignsUnchanged(const TypeInfo& t) {
+    switch (t.id) {
+        case TypeId::Bit:
+        case TypeId::TinyInt:
+        case TypeId::SmallInt:
+        case TypeId::Int:
+        case TypeId::BigInt:
+        case TypeId::Money:
+        case TypeId::SmallMoney:
+        case TypeId::Real:
+        case TypeId::Date:
+        case TypeId::DateTime:
+        case TypeId::SmallDateTime:
+        case TypeId::UniqueIdentifier:
+            return true;
+        case TypeId::Float:
+            return t.precision == 0;
+        case TypeId::Numeric:
+        case TypeId::DateTime2:
+        case TypeId::Time:
+            return t.precision > 0;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void Interpreter::assignVariable(Variable& var, std::string_view op, const Value& v) {
+    bool plain = op.empty() || op == "=";
+    if (plain && v.type() == var.type && assignsUnchanged(var.type)) {
+        var.value = v;
+        return;
+    }
     if (op == "+=" && appendInPlace(var, v)) {
         return;
     }
     Value value = v;
-    if (op != "=" && !op.empty()) {
+    if (!plain) {
         char o = op[0];
         if (o == '&' || o == '|' || o == '^') {
             value = applyBitwise(o, var.value, v);
@@ -3843,20 +3903,21 @@ void Interpreter::fetch(const Statement& st) {
     if (!c->open) {
         raiseError(16917, "Cursor is not open.");
     }
+    // NEXT, PRIOR, FIRST or LAST (upper case), told apart by the first letter
+    char dir = st.fetchDirection.empty() ? 'N' : st.fetchDirection[0];
     std::size_t index;
-    const std::string& dir = st.fetchDirection;
-    if (dir == "FIRST") {
+    if (dir == 'F') {
         index = 0;
-    } else if (dir == "LAST") {
+    } else if (dir == 'L') {
         index = c->rows.empty() ? 0 : c->rows.size() - 1;
-    } else if (dir == "PRIOR") {
+    } else if (dir == 'P') {
         index = c->position >= 2 ? c->position - 2 : c->rows.size();
     } else {
         index = c->position;
     }
     if (index >= c->rows.size()) {
         s_.fetchStatus = -1;
-        c->position = dir == "PRIOR" ? 0 : c->rows.size() + 1;
+        c->position = dir == 'P' ? 0 : c->rows.size() + 1;
         s_.rowCount = 0;
         return;
     }

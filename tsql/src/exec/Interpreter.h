@@ -54,6 +54,9 @@ class Interpreter {
     Value evaluate(const Statement& st, std::size_t slot, const Expr& e);
     // Simple expressions over variables and constants, without a round trip through SQLite.
     std::optional<Value> evaluateDirect(const Expr& e, int depth = 0);
+    // An operand of evaluateDirect: a literal or variable where it is, anything else worked out
+    // into `computed`; null when it needs SQLite.
+    const Value* directOperand(const Expr& e, int depth, std::optional<Value>& computed);
     std::vector<Value> evaluateAll(const Statement& st, std::size_t slot,
                                    const std::vector<const Expr*>& exprs);
     bool condition(const Statement& st, const Expr& e);
@@ -97,8 +100,8 @@ class Interpreter {
     void fetch(const Statement& st);
 
     // Helpers.
-    void assignVariable(const std::string& name, const std::string& op, const Value& v);
-    void assignVariable(Variable& var, const std::string& op, const Value& v);
+    void assignVariable(const std::string& name, std::string_view op, const Value& v);
+    void assignVariable(Variable& var, std::string_view op, const Value& v);
     // The variable `name` of the running frame, or null; looked up once per frame through `memo`.
     Variable* memoVariable(std::string_view name, const VariableMemo& memo);
     CursorState* findCursor(const std::string& name, bool global = false);

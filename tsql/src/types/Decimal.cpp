@@ -1,5 +1,7 @@
 #include "types/Decimal.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +14,19 @@ using Int128 = __int128;
 
 constexpr int kMaxDigits = 38;
 
-Int128 powerOfTen(int n) {
-    Int128 r = 1;
-    for (int i = 0; i < n; ++i) {
-        r *= 10;
+// 10^0 .. 10^38, worked out once: range checks ask for them on every conversion.
+constexpr std::array<Int128, kMaxDigits + 1> kPowersOfTen = [] {
+    std::array<Int128, kMaxDigits + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        p[i] = p[i - 1] * 10;
     }
-    return r;
+    return p;
+}();
+
+// n at most 38; below 0 counts as 0.
+Int128 powerOfTen(int n) {
+    return kPowersOfTen[static_cast<std::size_t>(std::max(n, 0))];
 }
 
 Int128 magnitude(Int128 v) {

@@ -185,7 +185,10 @@ std::int64_t integerOperand(const Value& v, char op) {
 }  // namespace
 
 Value applyArithmetic(char op, const Value& a, const Value& b) {
-    TypeInfo t = arithmeticResultType(op, staticTypeOf(a), staticTypeOf(b));
+    return applyArithmetic(op, a, b, arithmeticResultType(op, staticTypeOf(a), staticTypeOf(b)));
+}
+
+Value applyArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t) {
     if (a.isNull() || b.isNull()) {
         return Value::null(t);
     }

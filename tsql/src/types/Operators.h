@@ -10,6 +10,9 @@ namespace tsql {
 // '+'; DATETIME + number adds days. NULL on either side gives a NULL of the result type.
 // Throws SqlError 8134 "Divide by zero error encountered.", 8115/220/232 overflow, 245/8114.
 Value applyArithmetic(char op, const Value& a, const Value& b);
+// The same with the result type already worked out: arithmeticResultType(op, staticTypeOf(a),
+// staticTypeOf(b)), for a caller that keeps it for operands of the same types.
+Value applyArithmetic(char op, const Value& a, const Value& b, const TypeInfo& resultType);
 
 // Unary minus (and plus) of a number.
 Value negateValue(const Value& v);
