@@ -356,6 +356,7 @@ struct Statement {
     std::string indexName;
     std::vector<ProcParam> params;
     std::string definition;  // CREATE VIEW / PROCEDURE / FUNCTION / TRIGGER full text
+    bool definitionQuotedIdentifier = true;  // QUOTED_IDENTIFIER as the definition was read
     // CREATE TRIGGER name ON triggerTable {AFTER | INSTEAD OF} events: 'I', 'U', 'D' in any order.
     // ENABLE / DISABLE TRIGGER names (empty: ALL) ON triggerTable: optionValue "ENABLE" / "DISABLE".
     std::vector<std::string> triggerTable;
@@ -400,6 +401,8 @@ struct Batch {
     std::vector<StatementPtr> statements;
     mutable std::uint64_t validatedVersion = 0;  // catalog version it was last compiled against
     std::vector<LiteralSlot> literals;           // filled when the parser was asked for them
+    // The QUOTED_IDENTIFIER setting the batch leaves to its session (its last SET of it, run or not).
+    std::optional<bool> quotedIdentifierAfter;
 };
 
 // Deep copies (null for null).

@@ -16,6 +16,8 @@ namespace tsql {
 
 namespace {
 constexpr const char* kStoredVersionSql = "SELECT value FROM main.__tsql_meta WHERE key='schema_version'";
+// The first line of a stored module that was created with QUOTED_IDENTIFIER OFF.
+constexpr std::string_view kQuotedIdentifierOff = "SET QUOTED_IDENTIFIER OFF";
 }  // namespace
 
 namespace {
@@ -184,6 +186,12 @@ void Catalog::load() {
             m.objectId = id;
             m.definition = def;
             m.created = created;
+            if (m.definition.starts_with(kQuotedIdentifierOff) &&
+                m.definition.size() > kQuotedIdentifierOff.size() &&
+                m.definition[kQuotedIdentifierOff.size()] == '\n') {
+                m.quotedIdentifier = false;
+                m.definition.erase(0, kQuotedIdentifierOff.size() + 1);
+            }
             if (m.type == 'T') {
                 readTriggerDefinition(m);
             }
@@ -397,10 +405,16 @@ void Catalog::createModule(ModuleDef def) {
     ins.bindInt(1, def.objectId);
     ins.bindText(2, def.name);
     ins.bindText(3, def.typeCode());
-    // A disabled trigger is kept as the DISABLE TRIGGER that switched it off, then its definition.
-    ins.bindText(4, def.disabled ? "DISABLE TRIGGER " + bracket(def.name) + " ON " +
-                                       bracket(def.table) + "\n" + def.definition
-                                 : def.definition);
+    // A module made with QUOTED_IDENTIFIER OFF is kept after a line that says so; a disabled
+    // trigger after the DISABLE TRIGGER that switched it off.
+    std::string stored = def.definition;
+    if (def.disabled) {
+        stored = "DISABLE TRIGGER " + bracket(def.name) + " ON " + bracket(def.table) + "\n" + stored;
+    }
+    if (!def.quotedIdentifier) {
+        stored = std::string(kQuotedIdentifierOff) + "\n" + stored;
+    }
+    ins.bindText(4, stored);
     ins.bindText(5, def.created);
     ins.step();
     modules_[nameKey(def.name)] = std::move(def);
@@ -410,7 +424,7 @@ void Catalog::createModule(ModuleDef def) {
 
 // A stored trigger: its table, events and switch from its text.
 void Catalog::readTriggerDefinition(ModuleDef& m) {
-    Batch batch = parseBatch(m.definition);
+    Batch batch = parseBatch(m.definition, m.quotedIdentifier);
     m.disabled = batch.statements.size() > 1 && batch.statements[0]->kind == StatementKind::SwitchTrigger;
     if (m.disabled) {
         m.definition.erase(0, m.definition.find('\n') + 1);

@@ -695,7 +695,7 @@ std::vector<std::vector<Value>> systemViewRows(
             }
             Batch b;
             try {
-                b = parseBatch(m->definition);
+                b = parseBatch(m->definition, m->quotedIdentifier);
             } catch (const std::exception&) {
                 continue;  // a definition that no longer parses shows no parameters
             }
@@ -729,8 +729,8 @@ std::vector<std::vector<Value>> systemViewRows(
         }
     } else if (k == "sys.sql_modules") {
         for (const ModuleDef* m : tempdb ? std::vector<const ModuleDef*>{} : catalog.modules()) {
-            rows.push_back({num(m->objectId), Value::text(m->definition), num(1, TypeId::Bit), num(1, TypeId::Bit),
-                            num(0, TypeId::Bit), num(1, TypeId::Bit), num(0, TypeId::Bit), num(0, TypeId::Bit),
+            rows.push_back({num(m->objectId), Value::text(m->definition), num(1, TypeId::Bit),
+                            num(m->quotedIdentifier ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit), num(1, TypeId::Bit), num(0, TypeId::Bit), num(0, TypeId::Bit),
                             nul()});
         }
     } else if (k == "syscolumns" || k == "sys.columns") {

@@ -78,6 +78,7 @@ struct ModuleDef {
     std::string events;
     bool insteadOf = false;
     bool disabled = false;
+    bool quotedIdentifier = true;  // SET QUOTED_IDENTIFIER when it was created: its text is read so
     bool firesOn(char event) const { return !disabled && events.find(event) != std::string::npos; }
     // The type sys.objects shows ("TR" for a trigger, "FN", "IF", "TF" for functions).
     std::string typeCode() const {

@@ -1274,7 +1274,7 @@ Sql Translator::userFunction(const Expr& e, const Scope& scope) {
                              "\" or the user-defined function or aggregate \"" + joinNames(e.parts) +
                              "\", or the name is ambiguous.");
     }
-    std::shared_ptr<Batch> parsed = session_.parseCached(m->definition);
+    std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
     if (e.args.size() > def.params.size()) {
         raiseError(8144, "Procedure or function " + joinNames(e.parts) + " has too many arguments specified.");
@@ -1452,7 +1452,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
                 217,
                 "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
         }
-        std::shared_ptr<Batch> parsed = session_.parseCached(view->definition);
+        std::shared_ptr<Batch> parsed = session_.parseModule(*view);
         const Statement& def = *parsed->statements.at(0);
         std::vector<std::pair<std::string, TranslatedQuery>> savedCtes;
         savedCtes.swap(ctes_);
@@ -1583,7 +1583,7 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope) {
     if (!m || m->type != 'I') {
         raiseError(208, "Invalid object name '" + joinNames(t.parts) + "'.");
     }
-    std::shared_ptr<Batch> parsed = session_.parseCached(m->definition);
+    std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
     if (t.args.size() > def.params.size()) {
         raiseError(8144, "Procedure or function " + name + " has too many arguments specified.");

@@ -32,6 +32,27 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
+// A module runs with the QUOTED_IDENTIFIER setting it was created with, and a dynamic batch with
+// its own SET of it; the caller's setting comes back afterwards.
+struct QuotedIdentifierScope {
+    SessionImpl& session;
+    bool saved;
+    QuotedIdentifierScope(SessionImpl& s, bool on) : session(s), saved(s.quotedIdentifier()) {
+        s.setQuotedIdentifier(on);
+    }
+    ~QuotedIdentifierScope() { session.setQuotedIdentifier(saved); }
+    QuotedIdentifierScope(const QuotedIdentifierScope&) = delete;
+    QuotedIdentifierScope& operator=(const QuotedIdentifierScope&) = delete;
+};
+
+// @@OPTIONS: the bits of the SET options the session has on. ANSI_WARNINGS, ANSI_PADDING,
+// ANSI_NULLS, ARITHABORT, ANSI_NULL_DFLT_ON and CONCAT_NULL_YIELDS_NULL are always on here, as
+// for SQL Server's client connections.
+std::int64_t sessionOptionBits(const SessionImpl& s) {
+    constexpr std::int64_t kAlwaysOn = 8 | 16 | 32 | 64 | 1024 | 4096;
+    return kAlwaysOn | (s.quotedIdentifier() ? 256 : 0) | (s.noCount ? 512 : 0) | (s.xactAbort ? 16384 : 0);
+}
+
 std::string stripSchema(const std::vector<std::string>& parts) {
     return parts.back();
 }
@@ -553,7 +574,9 @@ Value Interpreter::sessionValue(const std::string& name) {
         return Value::integer(38, TypeId::TinyInt);
     if (name == "@@LOCK_TIMEOUT")
         return Value::integer(s_.lockTimeoutMs);
-    if (name == "@@PROCID" || name == "@@OPTIONS")
+    if (name == "@@OPTIONS")
+        return Value::integer(sessionOptionBits(s_));
+    if (name == "@@PROCID")
         return Value::integer(0);
     if (name == "@@TEXTSIZE")
         return Value::integer(2147483647);
@@ -2621,6 +2644,7 @@ void Interpreter::createModule(const Statement& st) {
     m.name = existing ? existing->name : name;
     m.type = type;
     m.definition = st.definition;
+    m.quotedIdentifier = st.definitionQuotedIdentifier;
     runInStatementTransaction([&] {
         m.objectId = existing ? existing->objectId : s_.catalog().newObjectId(false);
         m.created = existing ? existing->created : "";
@@ -2917,7 +2941,8 @@ Value Interpreter::callFunction(const std::string& name, const std::vector<Value
         recursive = recursive || (f.functionReturns && sameName(f.procedure, m->name));
     }
     std::shared_ptr<Batch> parsed =
-        recursive ? std::make_shared<Batch>(parseBatch(m->definition)) : s_.parseCached(m->definition);
+        recursive ? std::make_shared<Batch>(parseBatch(m->definition, m->quotedIdentifier)) : s_.parseModule(*m);
+    QuotedIdentifierScope quoted(s_, m->quotedIdentifier);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
     Frame frame;
@@ -2962,7 +2987,8 @@ Value Interpreter::callFunction(const std::string& name, const std::vector<Value
 
 void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,
                                const std::vector<Value>& argValues) {
-    std::shared_ptr<Batch> parsed = s_.parseCached(proc.definition);
+    std::shared_ptr<Batch> parsed = s_.parseModule(proc);
+    QuotedIdentifierScope quoted(s_, proc.quotedIdentifier);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
     Frame frame;
@@ -3181,7 +3207,8 @@ void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, con
     }
     try {
         for (const ModuleDef& trigger : copies) {
-            std::shared_ptr<Batch> parsed = s_.parseCached(trigger.definition);
+            std::shared_ptr<Batch> parsed = s_.parseModule(trigger);
+            QuotedIdentifierScope quoted(s_, trigger.quotedIdentifier);
             keepAlive_.push_back(parsed);
             Frame frame;
             frame.procedure = trigger.name;
@@ -3240,6 +3267,7 @@ void Interpreter::createTrigger(const Statement& st) {
     m.name = existing ? existing->name : name;
     m.type = 'T';
     m.definition = st.definition;
+    m.quotedIdentifier = st.definitionQuotedIdentifier;
     m.table = table->name;
     m.events = st.triggerEvents;
     m.insteadOf = st.insteadOf;
@@ -3345,6 +3373,7 @@ void Interpreter::execString(const Statement& st) {
     std::string text = v.isNull() ? "" : textValue(v).asText();
     std::shared_ptr<Batch> batch = s_.parseCached(text);
     keepAlive_.push_back(batch);
+    QuotedIdentifierScope quoted(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()));
     Frame frame;
     runInFrame(std::move(frame), batch->statements, nullptr, nullptr);
 }
@@ -3366,6 +3395,7 @@ void Interpreter::executeSql(const Statement& st) {
     }
     std::shared_ptr<Batch> batch = s_.parseCached(text);
     keepAlive_.push_back(batch);
+    QuotedIdentifierScope quoted(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()));
     Frame frame;
     std::vector<std::pair<std::string, std::string>> outputs;
     const std::vector<ProcParam>* declared = paramBatch ? &paramBatch->statements.at(0)->params : nullptr;

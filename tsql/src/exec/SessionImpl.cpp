@@ -61,7 +61,9 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
 }
 
 SessionImpl::~SessionImpl() {
-    batchCache.clear();
+    for (auto& cache : parsedTexts) {
+        cache.batches.clear();
+    }
     shapeCache.clear();
     repeatedTexts.clear();
     preparedStatements.clear();
@@ -301,7 +303,7 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
                 continue;
             }
             try {
-                std::shared_ptr<Batch> parsed = parseCached(m->definition);
+                std::shared_ptr<Batch> parsed = parseModule(*m);
                 const Statement& def = *parsed->statements.at(0);
                 std::vector<ParamRef> params;
                 Translator tr(*this, params);
@@ -326,18 +328,20 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
     systemViewsFilled[fillKey] = catalog_.version();
 }
 
-std::shared_ptr<Batch> SessionImpl::parseCached(std::string_view text) {
-    auto it = batchCache.find(text);
-    if (it != batchCache.end()) {
-        batchLru.splice(batchLru.begin(), batchLru, it->second.lru);
+std::shared_ptr<Batch> SessionImpl::parseCached(std::string_view text, std::optional<bool> quotedIdentifier) {
+    const bool quoted = quotedIdentifier.value_or(this->quotedIdentifier());
+    ParsedTexts& cache = parsedTexts[quoted ? 1 : 0];
+    auto it = cache.batches.find(text);
+    if (it != cache.batches.end()) {
+        cache.lru.splice(cache.lru.begin(), cache.lru, it->second.lru);
         return it->second.batch;
     }
-    auto batch = std::make_shared<Batch>(parseBatch(text));
-    batchLru.push_front(std::string(text));
-    batchCache[std::string(text)] = CachedBatch{batch, batchLru.begin()};
-    if (batchCache.size() > kBatchCacheSize) {
-        batchCache.erase(batchLru.back());
-        batchLru.pop_back();
+    auto batch = std::make_shared<Batch>(parseBatch(text, quoted));
+    cache.lru.push_front(std::string(text));
+    cache.batches[std::string(text)] = CachedBatch{batch, cache.lru.begin()};
+    if (cache.batches.size() > kBatchCacheSize) {
+        cache.batches.erase(cache.lru.back());
+        cache.lru.pop_back();
     }
     return batch;
 }
@@ -394,9 +398,12 @@ bool sameValue(const Value& a, const Value& b) {
 // The batch's shape (see Lexer::shape) followed by the types of its literals, and the literals'
 // values; false when a literal has no value of its own (the parser then reports it where it
 // matters).
-bool batchShape(std::string_view text, std::string& shape, std::vector<Value>& literals) {
+bool batchShape(std::string_view text, bool quotedIdentifier, std::string& shape, std::vector<Value>& literals) {
     std::vector<Token> tokens;
-    Lexer(text).shape(shape, tokens);
+    if (!quotedIdentifier) {
+        shape += '\x01';  // read otherwise: no shape of the other setting begins so
+    }
+    Lexer(text, quotedIdentifier).shape(shape, tokens);
     literals.reserve(tokens.size());
     for (const Token& t : tokens) {
         try {
@@ -438,6 +445,17 @@ void setLiterals(const Batch& batch, const std::vector<Value>& literals) {
 }  // namespace
 
 std::shared_ptr<Batch> SessionImpl::parseShaped(std::string_view text) {
+    std::shared_ptr<Batch> batch = parseShapedOrRepeated(text);
+    if (batch->quotedIdentifierAfter) {
+        setQuotedIdentifier(*batch->quotedIdentifierAfter);  // from now on, as SQL Server parses it
+    }
+    return batch;
+}
+
+std::shared_ptr<Batch> SessionImpl::parseShapedOrRepeated(std::string_view text) {
+    if (!quotedIdentifier()) {
+        return parseShapedText(text);  // the texts seen again are those read with the setting ON
+    }
     auto repeated = repeatedTexts.find(text);
     if (repeated != repeatedTexts.end()) {
         repeatedLru.splice(repeatedLru.begin(), repeatedLru, repeated->second.lru);
@@ -466,7 +484,8 @@ std::shared_ptr<Batch> SessionImpl::parseShaped(std::string_view text) {
 std::shared_ptr<Batch> SessionImpl::parseShapedText(std::string_view text) {
     std::string shape;
     std::vector<Value> literals;
-    if (!batchShape(text, shape, literals)) {
+    const bool quoted = quotedIdentifier();
+    if (!batchShape(text, quoted, shape, literals)) {
         return parseCached(text);
     }
     auto it = shapeCache.find(shape);
@@ -479,7 +498,7 @@ std::shared_ptr<Batch> SessionImpl::parseShapedText(std::string_view text) {
             }
         }
     }
-    auto batch = std::make_shared<Batch>(Parser(text, Lexer(text).tokenize()).parseBatch());
+    auto batch = std::make_shared<Batch>(Parser(text, Lexer(text, quoted).tokenize(), quoted).parseBatch());
     if (it == shapeCache.end()) {
         shapeLru.push_front(shape);
         it = shapeCache.emplace(std::move(shape), ShapedBatches{{}, shapeLru.begin()}).first;

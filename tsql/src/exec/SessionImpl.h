@@ -257,8 +257,12 @@ class SessionImpl {
     };
     std::unordered_map<std::string, RepeatedText, TextHash, std::equal_to<>> repeatedTexts;
     std::list<const std::string*> repeatedLru;
-    std::map<std::string, CachedBatch, std::less<>> batchCache;
-    std::list<std::string> batchLru;
+    // Parsed texts by their text, one cache for each QUOTED_IDENTIFIER setting ([1]: ON).
+    struct ParsedTexts {
+        std::map<std::string, CachedBatch, std::less<>> batches;
+        std::list<std::string> lru;
+    };
+    ParsedTexts parsedTexts[2];
     int tableVariableSerial = 0;
     std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
@@ -274,9 +278,16 @@ class SessionImpl {
     const std::string* triggerTable(std::string_view name) const;
 
     void addTranslation(const std::string& sql) { translations_.push_back(sql); }
-    std::shared_ptr<Batch> parseCached(std::string_view text);
+    // A text read with the session's QUOTED_IDENTIFIER setting, or with `quotedIdentifier`.
+    std::shared_ptr<Batch> parseCached(std::string_view text, std::optional<bool> quotedIdentifier = {});
+    // A view, procedure, function or trigger: read with the setting it was created with.
+    std::shared_ptr<Batch> parseModule(const ModuleDef& m) { return parseCached(m.definition, m.quotedIdentifier); }
+    // SET QUOTED_IDENTIFIER of the session (SESSIONPROPERTY, @@OPTIONS, how texts are read).
+    bool quotedIdentifier() const { return functionContext_.quotedIdentifier; }
+    void setQuotedIdentifier(bool on) { functionContext_.quotedIdentifier = on; }
     // A top-level batch: from the cache of batch shapes, its literals set to this text's values.
     std::shared_ptr<Batch> parseShaped(std::string_view text);
+    std::shared_ptr<Batch> parseShapedOrRepeated(std::string_view text);
     std::shared_ptr<Batch> parseShapedText(std::string_view text);
 };
 

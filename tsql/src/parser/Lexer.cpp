@@ -23,6 +23,19 @@ bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// `text` is the keyword `upperWord` in any case.
+bool isWord(std::string_view text, std::string_view upperWord) {
+    if (text.size() != upperWord.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(text[i])) != upperWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr std::size_t kMaxLiteral = 1 << 26;  // 64 MB of literal text
 
 }  // namespace
@@ -69,7 +82,7 @@ Token Lexer::readToken() {
         return readQuotedName(']');
     }
     if (c == '"') {
-        return readQuotedName('"');
+        return quotedIdentifier_ ? readQuotedName('"') : readString(false, '"');
     }
     if (c == '\'') {
         return readString(false);
@@ -90,6 +103,7 @@ std::vector<Token> Lexer::tokenize() {
         t.raw.assign(text_.substr(start, std::min<std::size_t>(pos_ - start, 128)));
         t.offset = start;
         t.length = pos_ - start;
+        followQuotedIdentifierSetting(t);
         tokens.push_back(std::move(t));
     }
     Token end = Token::make(TokenKind::End, "", line_);
@@ -112,6 +126,7 @@ void Lexer::shape(std::string& key, std::vector<Token>& literals) {
             line = line_;
         }
         Token t = readToken();
+        followQuotedIdentifierSetting(t);
         key += static_cast<char>('a' + static_cast<int>(t.kind));
         if (t.kind == TokenKind::Number || t.kind == TokenKind::String) {
             literals.push_back(std::move(t));
@@ -123,6 +138,28 @@ void Lexer::shape(std::string& key, std::vector<Token>& literals) {
             key += t.text;
         }
     }
+}
+
+// SET QUOTED_IDENTIFIER takes effect where it is parsed, whether or not it runs: the text after
+// it is read with the new setting.
+void Lexer::followQuotedIdentifierSetting(const Token& t) {
+    auto is = [&](std::string_view word) { return t.kind == TokenKind::Identifier && isWord(t.text, word); };
+    if (settingState_ == 1 && t.kind == TokenKind::Identifier) {  // SET a, b, c ON
+        settingNamesIt_ = settingNamesIt_ || is("QUOTED_IDENTIFIER");
+        settingState_ = 2;
+        return;
+    }
+    if (settingState_ == 2 && t.kind == TokenKind::Symbol && t.text == ",") {
+        settingState_ = 1;
+        return;
+    }
+    if (settingState_ == 2 && (is("ON") || is("OFF"))) {
+        quotedIdentifier_ = settingNamesIt_ ? is("ON") : quotedIdentifier_;
+        settingState_ = 0;
+        return;
+    }
+    settingState_ = is("SET") ? 1 : 0;
+    settingNamesIt_ = false;
 }
 
 void Lexer::skipBlanksAndComments() {
@@ -218,7 +255,7 @@ Token Lexer::readQuotedName(char close) {
     return t;
 }
 
-Token Lexer::readString(bool national) {
+Token Lexer::readString(bool national, char quote) {
     Token t = Token::make(TokenKind::String, "", line_);
     t.national = national;
     advance();  // opening quote
@@ -233,8 +270,8 @@ Token Lexer::readString(bool national) {
         }
         char c = peek();
         advance();
-        if (c == '\'') {
-            if (peek() == '\'') {
+        if (c == quote) {
+            if (peek() == quote) {
                 advance();
             } else {
                 break;

@@ -11,7 +11,11 @@ namespace tsql {
 
 class Lexer {
   public:
-    explicit Lexer(std::string_view text) : text_(text) {}
+    // `quotedIdentifier`: the session's QUOTED_IDENTIFIER when the batch starts; OFF makes "..."
+    // a string literal. SET QUOTED_IDENTIFIER ON|OFF in the text switches it for the rest of the
+    // text, as SQL Server applies the option when it parses a batch.
+    explicit Lexer(std::string_view text, bool quotedIdentifier = true)
+        : text_(text), quotedIdentifier_(quotedIdentifier) {}
 
     // The whole batch; throws SqlError (105 unclosed quote, 113 unclosed comment, 102 bad character).
     std::vector<Token> tokenize();
@@ -20,15 +24,19 @@ class Lexer {
     // key differ only in their literal tokens. Throws as tokenize does.
     void shape(std::string& key, std::vector<Token>& literals);
 
+    // The setting after the last SET QUOTED_IDENTIFIER read so far.
+    bool quotedIdentifier() const { return quotedIdentifier_; }
+
   private:
     Token readToken();
+    void followQuotedIdentifierSetting(const Token& t);
     char peek(std::size_t ahead = 0) const;
     void advance();
     void skipBlanksAndComments();
     Token readName();
     void checkNameLength(const Token& t, std::string_view prefix = {}) const;
     Token readQuotedName(char close);
-    Token readString(bool national);
+    Token readString(bool national, char quote = '\'');
     Token readNumber();
     Token readVariable();
     Token readSymbol();
@@ -36,6 +44,11 @@ class Lexer {
     std::string_view text_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    bool quotedIdentifier_ = true;
+    // Where the tokens stand in SET name, name ... ON|OFF: 0 outside, 1 before an option's name,
+    // 2 after one; and whether QUOTED_IDENTIFIER is one of the names.
+    int settingState_ = 0;
+    bool settingNamesIt_ = false;
 };
 
 }  // namespace tsql

@@ -61,12 +61,12 @@ bool startsExpression(const Token& t) {
 
 }  // namespace
 
-Parser::Parser(std::string_view text) : text_(text) {
-    tokens_ = Lexer(text).tokenize();
+Parser::Parser(std::string_view text, bool quotedIdentifier) : text_(text), quotedIdentifier_(quotedIdentifier) {
+    tokens_ = Lexer(text, quotedIdentifier).tokenize();
 }
 
-Parser::Parser(std::string_view text, std::vector<Token> tokens)
-    : text_(text), tokens_(std::move(tokens)), collectLiterals_(true) {}
+Parser::Parser(std::string_view text, std::vector<Token> tokens, bool quotedIdentifier)
+    : text_(text), tokens_(std::move(tokens)), collectLiterals_(true), quotedIdentifier_(quotedIdentifier) {}
 
 void Parser::useLiteral(std::size_t token, Expr* node) {
     if (collectLiterals_) {
@@ -97,8 +97,8 @@ void Parser::noteLiterals(Batch& batch) const {
     }
 }
 
-Batch parseBatch(std::string_view text) {
-    return Parser(text).parseBatch();
+Batch parseBatch(std::string_view text, bool quotedIdentifier) {
+    return Parser(text, quotedIdentifier).parseBatch();
 }
 
 // ---------------------------------------------------------------- tokens
@@ -171,7 +171,8 @@ void Parser::syntaxError() const {
         m.line = at.line;
         throw SqlError(m);
     }
-    raiseSyntaxError(at.raw, at.line);
+    // A string is named by its text, as SQL Server names it.
+    raiseSyntaxError(at.kind == TokenKind::String ? at.text.substr(0, 128) : at.raw, at.line);
 }
 
 bool Parser::isReserved(const Token& t) const {
@@ -256,6 +257,7 @@ Batch Parser::parseBatch() {
         noteLiterals(batch);
     }
     checkLabels(batch.statements);
+    batch.quotedIdentifierAfter = quotedIdentifierAfter_;
     return batch;
 }
 
@@ -808,6 +810,7 @@ StatementPtr Parser::parseCreate() {
 //     | RETURNS TABLE [WITH options] [AS] RETURN select
 //     | RETURNS @t TABLE '(' table_element {, table_element} ')' [WITH options] [AS] BEGIN ... END )
 StatementPtr Parser::parseCreateFunction(std::size_t start, bool orAlter) {
+    const bool definitionQuotedIdentifier = quotedIdentifier_;
     keepLiterals_ = true;
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::CreateFunction;
@@ -855,6 +858,7 @@ StatementPtr Parser::parseCreateFunction(std::size_t start, bool orAlter) {
         syntaxError();
     }
     s->definition = textBetween(start, pos_);
+    s->definitionQuotedIdentifier = definitionQuotedIdentifier;
     return s;
 }
 
@@ -1124,6 +1128,7 @@ StatementPtr Parser::parseCreateIndex(bool unique) {
 
 // create_view := CREATE [OR ALTER] VIEW name [column_list] [WITH options] AS select
 StatementPtr Parser::parseCreateView(std::size_t start, bool orAlter) {
+    const bool definitionQuotedIdentifier = quotedIdentifier_;
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::CreateView;
     s->orAlter = orAlter;
@@ -1152,6 +1157,7 @@ StatementPtr Parser::parseCreateView(std::size_t start, bool orAlter) {
         expectKeyword("OPTION");
     }
     s->definition = textBetween(start, pos_);
+    s->definitionQuotedIdentifier = definitionQuotedIdentifier;
     return s;
 }
 
@@ -1186,6 +1192,7 @@ std::vector<ProcParam> Parser::parseParameters() {
 }
 
 StatementPtr Parser::parseCreateProcedure(std::size_t start, bool orAlter) {
+    const bool definitionQuotedIdentifier = quotedIdentifier_;
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::CreateProcedure;
     s->orAlter = orAlter;
@@ -1205,6 +1212,7 @@ StatementPtr Parser::parseCreateProcedure(std::size_t start, bool orAlter) {
     expectKeyword("AS");
     parseModuleBody(*s);
     s->definition = textBetween(start, pos_);
+    s->definitionQuotedIdentifier = definitionQuotedIdentifier;
     return s;
 }
 
@@ -1238,6 +1246,7 @@ void Parser::parseModuleBody(Statement& s) {
 //                   AS statement {statement}
 // event := INSERT | UPDATE | DELETE
 StatementPtr Parser::parseCreateTrigger(std::size_t start, bool orAlter) {
+    const bool definitionQuotedIdentifier = quotedIdentifier_;
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::CreateTrigger;
     s->orAlter = orAlter;
@@ -1269,6 +1278,7 @@ StatementPtr Parser::parseCreateTrigger(std::size_t start, bool orAlter) {
     expectKeyword("AS");
     parseModuleBody(*s);
     s->definition = textBetween(start, pos_);
+    s->definitionQuotedIdentifier = definitionQuotedIdentifier;
     return s;
 }
 
@@ -1546,6 +1556,11 @@ StatementPtr Parser::parseSet() {
     if (v.kind == TokenKind::Identifier || v.kind == TokenKind::Number || v.kind == TokenKind::String ||
         v.kind == TokenKind::QuotedName) {
         s->optionValue = upper(next().text);
+        if (std::find(s->optionNames.begin(), s->optionNames.end(), "QUOTED_IDENTIFIER") != s->optionNames.end() &&
+            (s->optionValue == "ON" || s->optionValue == "OFF")) {
+            quotedIdentifier_ = s->optionValue == "ON";  // the lexer switched here too
+            quotedIdentifierAfter_ = quotedIdentifier_;
+        }
     } else if (v.kind == TokenKind::Variable) {
         s->optionValue = "@" + next().text;
     } else if (isSymbol("-") && peek(1).kind == TokenKind::Number) {

@@ -1,6 +1,7 @@
 // Recursive-descent parser of T-SQL batches. A syntax error rejects the whole batch.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,10 +12,12 @@ namespace tsql {
 
 class Parser {
   public:
-    explicit Parser(std::string_view text);
-    // From the batch's tokens (text's own), noting which literal tokens became parameter nodes
-    // (Batch::literals), so that batches differing only in those literals can share one parse.
-    Parser(std::string_view text, std::vector<Token> tokens);
+    // `quotedIdentifier`: the QUOTED_IDENTIFIER setting the text is read with (see Lexer).
+    explicit Parser(std::string_view text, bool quotedIdentifier = true);
+    // From the batch's tokens (text's own, read with `quotedIdentifier`), noting which literal
+    // tokens became parameter nodes (Batch::literals), so that batches differing only in those
+    // literals can share one parse.
+    Parser(std::string_view text, std::vector<Token> tokens, bool quotedIdentifier = true);
 
     // The value a number or string token stands for, as a literal of the batch would have it;
     // throws SqlError 1007 for a number beyond 38 digits.
@@ -148,13 +151,15 @@ class Parser {
     std::size_t pos_ = 0;
     bool lockingHints_ = false;  // the statement being parsed reads WITH (UPDLOCK) and the like
     bool collectLiterals_ = false;
-    bool keepLiterals_ = false;  // DDL or a global cursor: every literal keeps its value
+    bool keepLiterals_ = false;
+    bool quotedIdentifier_ = true;  // as the lexer read the text at the current token
+    std::optional<bool> quotedIdentifierAfter_;  // set by the batch's last SET QUOTED_IDENTIFIER  // DDL or a global cursor: every literal keeps its value
     std::vector<LiteralUse> literalUses_;
     int depth_ = 0;
     bool lastTypeHadArguments_ = false;
 };
 
 // Parses a batch; throws SqlError 102/105/113/191 on a syntax error.
-Batch parseBatch(std::string_view text);
+Batch parseBatch(std::string_view text, bool quotedIdentifier = true);
 
 }  // namespace tsql

@@ -350,8 +350,30 @@ TypeInfo variantResult(ArgTypes) {
     return {TypeId::SqlVariant};
 }
 
+// SESSIONPROPERTY: the SET options of the session; the engine keeps all but QUOTED_IDENTIFIER at
+// SQL Server's defaults for a client connection. Another name is NULL.
+Value sessionPropertyEval(Args a, const FunctionContext& ctx) {
+    std::string p;
+    for (char c : textArg(a[0])) {
+        p += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    while (!p.empty() && p.back() == ' ') {
+        p.pop_back();
+    }
+    if (p == "QUOTED_IDENTIFIER") {
+        return Value::integer(ctx.quotedIdentifier ? 1 : 0);
+    }
+    for (std::string_view on : {"ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL"}) {
+        if (p == on) {
+            return Value::integer(1);
+        }
+    }
+    return p == "NUMERIC_ROUNDABORT" ? Value::integer(0) : Value::null();
+}
+
 constexpr BuiltinFunction kOther[] = {
     {"SERVERPROPERTY", 1, 1, variantResult, typed<serverPropertyEval, variantResult>},
+    {"SESSIONPROPERTY", 1, 1, variantResult, typed<sessionPropertyEval, variantResult>},
     {"FORMAT", 2, 3, formatType, typed<formatEval, formatType>},
     {"CHECKSUM", 1, 4096, intResult, typed<checksumEval, intResult>},
     {"BINARY_CHECKSUM", 1, 4096, intResult, typed<binaryChecksumEval, intResult>},

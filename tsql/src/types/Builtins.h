@@ -19,6 +19,7 @@ struct FunctionContext {
     std::string loginName;
     std::string hostName;
     std::string databaseName;
+    bool quotedIdentifier = true;  // SET QUOTED_IDENTIFIER of the session
     // The most memory one value may take (SessionOptions::memoryLimitBytes; 0 = no limit).
     std::size_t memoryLimitBytes = 0;
     // 128 random bits for NEWID(); null = std::random_device.
