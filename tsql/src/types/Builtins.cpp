@@ -305,16 +305,22 @@ TypeInfo formatType(ArgTypes) {
     return {TypeId::NVarChar, 4000};
 }
 
-// SERVERPROPERTY: the engine answers as the SQL Server 2019 whose dialect it speaks; an unknown
-// property is NULL.
-Value serverPropertyEval(Args a, const FunctionContext& ctx) {
+// The name a SERVERPROPERTY or SESSIONPROPERTY asks for, in lower case without trailing blanks.
+std::string propertyName(const Value& v) {
     std::string p;
-    for (char c : textArg(a[0])) {
+    for (char c : textArg(v)) {
         p += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     while (!p.empty() && p.back() == ' ') {
         p.pop_back();
     }
+    return p;
+}
+
+// SERVERPROPERTY: the engine answers as the SQL Server 2019 whose dialect it speaks; an unknown
+// property is NULL.
+Value serverPropertyEval(Args a, const FunctionContext& ctx) {
+    const std::string p = propertyName(a[0]);
     static const std::pair<std::string_view, std::string_view> kTexts[] = {
         {"productversion", kProductVersion},
         {"productlevel", "RTM"},
@@ -353,22 +359,16 @@ TypeInfo variantResult(ArgTypes) {
 // SESSIONPROPERTY: the SET options of the session; the engine keeps all but QUOTED_IDENTIFIER at
 // SQL Server's defaults for a client connection. Another name is NULL.
 Value sessionPropertyEval(Args a, const FunctionContext& ctx) {
-    std::string p;
-    for (char c : textArg(a[0])) {
-        p += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    while (!p.empty() && p.back() == ' ') {
-        p.pop_back();
-    }
-    if (p == "QUOTED_IDENTIFIER") {
+    const std::string p = propertyName(a[0]);
+    if (p == "quoted_identifier") {
         return Value::integer(ctx.quotedIdentifier ? 1 : 0);
     }
-    for (std::string_view on : {"ANSI_NULLS", "ANSI_PADDING", "ANSI_WARNINGS", "ARITHABORT", "CONCAT_NULL_YIELDS_NULL"}) {
+    for (std::string_view on : {"ansi_nulls", "ansi_padding", "ansi_warnings", "arithabort", "concat_null_yields_null"}) {
         if (p == on) {
             return Value::integer(1);
         }
     }
-    return p == "NUMERIC_ROUNDABORT" ? Value::integer(0) : Value::null();
+    return p == "numeric_roundabort" ? Value::integer(0) : Value::null();
 }
 
 constexpr BuiltinFunction kOther[] = {
