@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -15,7 +16,10 @@
 namespace tsql {
 
 namespace {
-constexpr const char* kStoredVersionSql = "SELECT value FROM main.__tsql_meta WHERE key='schema_version'";
+// The schema version other sessions look at before every batch: SQLite's user version in the
+// file's header, which a read transaction has at hand without searching a table. The row in
+// __tsql_meta counts along with it for files and engines that read the version from there.
+constexpr const char* kStoredVersionSql = "PRAGMA main.user_version";
 // The first line of a stored module that was created with QUOTED_IDENTIFIER OFF.
 constexpr std::string_view kQuotedIdentifierOff = "SET QUOTED_IDENTIFIER OFF";
 }  // namespace
@@ -66,6 +70,7 @@ std::string nameKey(std::string_view name) {
 }
 
 void Catalog::open(sqlite3* db) {
+    versionRead_ = nullptr;
     statements_.clear();
     db_ = db;
     // An existing database is only read here: opening must not wait for another session's writes.
@@ -102,15 +107,26 @@ std::int64_t Catalog::storedVersion() const {
 }
 
 void Catalog::bumpStoredVersion() {
-    execSql(db_, "UPDATE main.__tsql_meta SET value=value+1 WHERE key='schema_version'");
-    loadedStoredVersion_ = storedVersion();
+    // Under the write lock the UPDATE takes, so that two sessions never count to the same number.
+    execSql(db_, "SAVEPOINT tsql_version; UPDATE main.__tsql_meta SET value=value+1 WHERE key='schema_version'");
+    try {
+        const std::int64_t next = storedVersion() % std::numeric_limits<std::int32_t>::max() + 1;
+        execSql(db_, "PRAGMA main.user_version=" + std::to_string(next) + "; RELEASE tsql_version");
+        loadedStoredVersion_ = next;
+    } catch (...) {
+        execSql(db_, "ROLLBACK TO tsql_version; RELEASE tsql_version");
+        throw;
+    }
     ++version_;
     ++permanentVersion_;
 }
 
 bool Catalog::refreshIfChanged() {
     releaseVersionRead();
-    Statement3& read = statements_.statement(db_, kStoredVersionSql);
+    if (!versionRead_) {
+        versionRead_ = &statements_.statement(db_, kStoredVersionSql);
+    }
+    Statement3& read = *versionRead_;
     const std::int64_t stored = read.step() ? sqlite3_column_int64(read.get(), 0) : 0;
     heldVersionRead_ = &read;
     if (stored == loadedStoredVersion_) {

@@ -3,7 +3,7 @@
 // Permanent objects live in the engine table __tsql_objects of the database file (a table row
 // holds its canonical CREATE TABLE text); temporary objects (#t) live only in this session's
 // memory, as their SQLite tables live in the connection's temp schema. A schema version kept in
-// __tsql_meta tells other sessions when to reload.
+// the file (its header's user version, and __tsql_meta) tells other sessions when to reload.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +80,7 @@ class Catalog {
 
     sqlite3* db_ = nullptr;
     mutable StatementCache statements_;
+    Statement3* versionRead_ = nullptr;  // in statements_
     Statement3* heldVersionRead_ = nullptr;
     std::uint64_t version_ = 1;
     std::uint64_t permanentVersion_ = 1;
