@@ -1,5 +1,6 @@
 #include "parser/Lexer.h"
 
+#include <array>
 #include <cctype>
 #include <cstdint>
 
@@ -10,17 +11,28 @@ namespace tsql {
 
 namespace {
 
+// What each byte can be in a name: 1 its first character, 2 any later one.
+constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool start = letter || c == '_' || c == '#' || c >= 0x80;
+        const bool later = start || (c >= '0' && c <= '9') || c == '$' || c == '@';
+        bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((start ? 1 : 0) | (later ? 2 : 0));
+    }
+    return bytes;
+}();
+
 bool isNameStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '#' ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0;
 }
 
 bool isNameChar(char c) {
-    return isNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '@';
+    return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
 bool isDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '9';
 }
 
 // `text` is the keyword `upperWord` in any case.
@@ -103,7 +115,7 @@ std::vector<Token> Lexer::tokenize() {
         t.raw.assign(text_.substr(start, std::min<std::size_t>(pos_ - start, 128)));
         t.offset = start;
         t.length = pos_ - start;
-        followQuotedIdentifierSetting(t);
+        followQuotedIdentifierSetting(t.kind, t.text);
         tokens.push_back(std::move(t));
     }
     Token end = Token::make(TokenKind::End, "", line_);
@@ -112,9 +124,20 @@ std::vector<Token> Lexer::tokenize() {
     return tokens;
 }
 
+// One pass over the text that copies names, variables and symbols straight from it into the key;
+// only literals (and the rarer quoted names and binaries) become tokens. Every batch the
+// application writes its values into is shaped before anything else, so this stays lean.
 void Lexer::shape(std::string& key, std::vector<Token>& literals) {
     key.reserve(text_.size() + 16);
     int line = 1;
+    auto append = [&key](TokenKind kind, std::string_view text) {
+        key += static_cast<char>('a' + static_cast<int>(kind));
+        // Its length first: no text of a token (a quoted name holds any character) can make
+        // two texts of different tokens alike.
+        const auto length = static_cast<std::uint32_t>(text.size());
+        key.append(reinterpret_cast<const char*>(&length), sizeof length);
+        key += text;
+    };
     for (;;) {
         skipBlanksAndComments();
         if (pos_ >= text_.size()) {
@@ -125,31 +148,49 @@ void Lexer::shape(std::string& key, std::vector<Token>& literals) {
             key += std::to_string(line_ - line);
             line = line_;
         }
-        Token t = readToken();
-        followQuotedIdentifierSetting(t);
-        key += static_cast<char>('a' + static_cast<int>(t.kind));
-        if (t.kind == TokenKind::Number || t.kind == TokenKind::String) {
-            literals.push_back(std::move(t));
+        const char c = text_[pos_];
+        const char next = peek(1);
+        if (isNameStart(c) && !((c == 'N' || c == 'n') && next == '\'')) {
+            const std::size_t start = pos_;
+            pos_ = nameEnd(pos_ + 1);
+            const std::string_view name = text_.substr(start, pos_ - start);
+            checkNameLength(name, line_);
+            followQuotedIdentifierSetting(TokenKind::Identifier, name);
+            append(TokenKind::Identifier, name);
+        } else if (c == '@' && (isNameChar(next) && next != '@')) {
+            const std::size_t start = pos_ + 1;
+            pos_ = nameEnd(start);
+            const std::string_view name = text_.substr(start, pos_ - start);
+            checkNameLength(name, line_, "@");
+            followQuotedIdentifierSetting(TokenKind::Variable, name);
+            append(TokenKind::Variable, name);
+        } else if (std::string_view("(),.;=<>+-*/%&|^~!:").find(c) != std::string_view::npos &&
+                   !(c == '.' && isDigit(next))) {
+            Token t = readSymbol();
+            followQuotedIdentifierSetting(t.kind, t.text);
+            append(t.kind, t.text);
         } else {
-            // Its length first: no text of a token (a quoted name holds any character) can make
-            // two texts of different tokens alike.
-            const auto length = static_cast<std::uint32_t>(t.text.size());
-            key.append(reinterpret_cast<const char*>(&length), sizeof length);
-            key += t.text;
+            Token t = readToken();
+            followQuotedIdentifierSetting(t.kind, t.text);
+            if (t.kind == TokenKind::Number || t.kind == TokenKind::String) {
+                literals.push_back(std::move(t));
+            } else {
+                append(t.kind, t.text);
+            }
         }
     }
 }
 
 // SET QUOTED_IDENTIFIER takes effect where it is parsed, whether or not it runs: the text after
 // it is read with the new setting.
-void Lexer::followQuotedIdentifierSetting(const Token& t) {
-    auto is = [&](std::string_view word) { return t.kind == TokenKind::Identifier && isWord(t.text, word); };
-    if (settingState_ == 1 && t.kind == TokenKind::Identifier) {  // SET a, b, c ON
+void Lexer::followQuotedIdentifierSetting(TokenKind kind, std::string_view text) {
+    auto is = [&](std::string_view word) { return kind == TokenKind::Identifier && isWord(text, word); };
+    if (settingState_ == 1 && kind == TokenKind::Identifier) {  // SET a, b, c ON
         settingNamesIt_ = settingNamesIt_ || is("QUOTED_IDENTIFIER");
         settingState_ = 2;
         return;
     }
-    if (settingState_ == 2 && t.kind == TokenKind::Symbol && t.text == ",") {
+    if (settingState_ == 2 && kind == TokenKind::Symbol && text == ",") {
         settingState_ = 1;
         return;
     }
@@ -197,10 +238,14 @@ void Lexer::skipBlanksAndComments() {
 }
 
 void Lexer::checkNameLength(const Token& t, std::string_view prefix) const {
-    if (prefix.size() + t.text.size() <= 128) {
+    checkNameLength(t.text, t.line, prefix);
+}
+
+void Lexer::checkNameLength(std::string_view text, int line, std::string_view prefix) const {
+    if (prefix.size() + text.size() <= 128) {
         return;  // no more characters than bytes
     }
-    std::string name = std::string(prefix) + t.text;
+    std::string name = std::string(prefix) + std::string(text);
     if (utf8Length(name) > 128) {
         SqlError e =
             makeError(103,
@@ -208,17 +253,22 @@ void Lexer::checkNameLength(const Token& t, std::string_view prefix) const {
                           "' is too long. Maximum length is 128.",
                       15);
         Message m = e.message();
-        m.line = t.line;
+        m.line = line;
         throw SqlError(m);
     }
+}
+
+std::size_t Lexer::nameEnd(std::size_t from) const {
+    while (from < text_.size() && isNameChar(text_[from])) {
+        ++from;  // a name holds no line break
+    }
+    return from;
 }
 
 Token Lexer::readName() {
     Token t = Token::make(TokenKind::Identifier, "", line_);
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && isNameChar(text_[pos_])) {
-        ++pos_;  // a name holds no line break
-    }
+    pos_ = nameEnd(pos_);
     t.text.assign(text_.substr(start, pos_ - start));
     checkNameLength(t);
     return t;

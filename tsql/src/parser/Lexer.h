@@ -29,12 +29,14 @@ class Lexer {
 
   private:
     Token readToken();
-    void followQuotedIdentifierSetting(const Token& t);
+    void followQuotedIdentifierSetting(TokenKind kind, std::string_view text);
     char peek(std::size_t ahead = 0) const;
     void advance();
     void skipBlanksAndComments();
     Token readName();
     void checkNameLength(const Token& t, std::string_view prefix = {}) const;
+    void checkNameLength(std::string_view text, int line, std::string_view prefix = {}) const;
+    std::size_t nameEnd(std::size_t from) const;  // past the name characters from there
     Token readQuotedName(char close);
     Token readString(bool national, char quote = '\'');
     Token readNumber();
