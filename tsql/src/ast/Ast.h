@@ -53,6 +53,14 @@ struct VariableMemo {
     mutable void* variable = nullptr;
 };
 
+// Where the interpreter found the cursor a statement names: valid for the frame of that serial
+// while no cursor was declared or deallocated since (`cursors` is the session's count of those).
+struct CursorMemo {
+    mutable std::uint64_t frame = 0;
+    mutable std::uint64_t cursors = 0;
+    mutable void* cursor = nullptr;
+};
+
 // The result type the interpreter worked out for an operator node, and the operand types it holds
 // for: operands of the same types (a variable keeps its declared type) give the same result type.
 struct ResultTypeMemo {
@@ -379,6 +387,7 @@ struct Statement {
     std::string optionValue;
     std::vector<std::string> intoVariables;  // FETCH ... INTO
     mutable std::vector<VariableMemo> intoMemos;  // of intoVariables, filled as they are first used
+    CursorMemo cursorMemo;                        // of the cursor OPEN/FETCH/CLOSE name
     std::string fetchDirection = "NEXT";
     bool cursorStatic = false;
     bool cursorLocal = false;

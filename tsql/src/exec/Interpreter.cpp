@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -253,6 +254,7 @@ void Interpreter::runBatch(std::string_view text, std::vector<Parameter>* parame
     base.variables.clear();
     base.serial = ++s_.frameSerial;
     base.cursors.clear();
+    ++s_.cursorChanges;
     base.scopeIdentity.reset();
     s_.frames.resize(1);
     s_.tryDepth = 0;
@@ -867,10 +869,10 @@ std::size_t storedBytes(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p, bool kept) {
+template <typename RowDone>
+void Interpreter::stepRows(CompiledPlan& p, bool kept, std::vector<Value>& values, RowDone&& rowDone) {
     bind(p);
     sqlite3_stmt* stmt = p.stmt->get();
-    std::vector<std::vector<Value>> rows;
     int n = static_cast<int>(p.columns.size());
     std::size_t bytes = 0;
     std::size_t limit = s_.memoryLimit();
@@ -879,24 +881,27 @@ std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p, bool kept) {
     for (std::size_t i = 0; p.packedColumns && i < p.columns.size(); ++i) {
         packedTypes.push_back(p.columns[i].type);
     }
+    std::vector<Value> packedRow;  // unpacked on its own: a packed value finds its type by its place in the row
     for (;;) {
         int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
-            std::vector<Value> row;
-            row.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < stored; ++i) {
                 if (p.packedColumns) {
-                    unpackValues(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i), packedTypes, row);
+                    unpackValues(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i), packedTypes, packedRow);
                 } else {
-                    row.push_back(columnValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+                    values.push_back(columnValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
                 }
                 bytes += sizeof(Value) + storedBytes(stmt, i);
+            }
+            if (p.packedColumns) {
+                std::move(packedRow.begin(), packedRow.end(), std::back_inserter(values));
+                packedRow.clear();
             }
             if (limit != 0 && s_.heldResultBytes + bytes > limit) {
                 sqlite3_reset(stmt);
                 throwOutOfMemory();
             }
-            rows.push_back(std::move(row));
+            rowDone();
         } else if (rc == SQLITE_DONE) {
             break;
         } else {
@@ -907,6 +912,18 @@ std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p, bool kept) {
     if (kept) {
         s_.heldResultBytes += bytes;
     }
+}
+
+std::vector<std::vector<Value>> Interpreter::query(CompiledPlan& p, bool kept) {
+    std::vector<std::vector<Value>> rows;
+    std::size_t width = p.columns.size();
+    std::vector<Value> row;
+    row.reserve(width);
+    stepRows(p, kept, row, [&] {
+        rows.push_back(std::move(row));
+        row = {};
+        row.reserve(width);
+    });
     return rows;
 }
 
@@ -2681,6 +2698,7 @@ void Interpreter::declare(const Statement& st) {
         Frame& f = s_.frames.back();
         std::string key = nameKey(d.name);
         if (d.isCursor) {
+            ++s_.cursorChanges;
             f.cursorVariables.try_emplace(key);
             continue;
         }
@@ -2738,7 +2756,7 @@ void Interpreter::setVariable(const Statement& st) {
     }
     // SET @s = @s + x is SET @s += x (the same meaning in T-SQL): so it can grow in place.
     const Expr& value = *c.value;
-    bool selfAppend = c.op == "=" && isStringType(target->type.id) &&
+    bool selfAppend = c.op.size() == 1 && isStringType(target->type.id) &&
                       value.kind == ExprKind::Binary && value.op == "+" &&
                       value.args[0]->kind == ExprKind::Variable && sameName(value.args[0]->op, c.variable) &&
                       !anyExprNode(*value.args[1], [&](const Expr& x) {
@@ -3851,7 +3869,23 @@ CursorState* Interpreter::findCursor(const std::string& name, bool global) {
     return nullptr;
 }
 
+CursorState* Interpreter::findCursor(const Statement& st) {
+    const CursorMemo& memo = st.cursorMemo;
+    std::uint64_t frame = s_.frames.back().serial;
+    if (memo.cursor && memo.frame == frame && memo.cursors == s_.cursorChanges) {
+        return static_cast<CursorState*>(memo.cursor);
+    }
+    CursorState* c = findCursor(st.name, st.cursorGlobal);
+    memo.cursor = c;
+    memo.frame = frame;
+    memo.cursors = s_.cursorChanges;
+    return c;
+}
+
 void Interpreter::cursor(const Statement& st) {
+    if (st.kind == StatementKind::DeclareCursor || st.kind == StatementKind::DeallocateCursor) {
+        ++s_.cursorChanges;
+    }
     std::string key = nameKey(st.name);
     if (st.kind == StatementKind::DeclareCursor && !st.name.empty() && st.name[0] == '@') {
         // SET @c = CURSOR FOR ...: the variable takes a new cursor; one it held goes.
@@ -3878,7 +3912,7 @@ void Interpreter::cursor(const Statement& st) {
         map[key] = std::move(c);
         return;
     }
-    CursorState* c = findCursor(st.name, st.cursorGlobal);
+    CursorState* c = findCursor(st);
     if (!c) {
         raiseError(16916, "A cursor with the name '" + st.name + "' does not exist.");
     }
@@ -3894,7 +3928,13 @@ void Interpreter::cursor(const Statement& st) {
                 cp.columns = q.columns;
             });
             s_.refreshFunctionContext();
-            c->rows = query(*p, true);
+            c->values.clear();
+            try {
+                stepRows(*p, true, c->values, [] {});
+            } catch (...) {
+                c->values.clear();  // a cursor that did not open holds no rows
+                throw;
+            }
             c->columns = p->columns;
             c->position = 0;
             c->open = true;
@@ -3905,7 +3945,7 @@ void Interpreter::cursor(const Statement& st) {
                 raiseError(16917, "Cursor is not open.");
             }
             c->open = false;
-            c->rows.clear();
+            c->values.clear();
             break;
         case StatementKind::DeallocateCursor: {
             auto& local = s_.frames.back().cursors;
@@ -3926,7 +3966,7 @@ void Interpreter::cursor(const Statement& st) {
 }
 
 void Interpreter::fetch(const Statement& st) {
-    CursorState* c = findCursor(st.name, st.cursorGlobal);
+    CursorState* c = findCursor(st);
     if (!c) {
         raiseError(16916, "A cursor with the name '" + st.name + "' does not exist.");
     }
@@ -3935,25 +3975,27 @@ void Interpreter::fetch(const Statement& st) {
     }
     // NEXT, PRIOR, FIRST or LAST (upper case), told apart by the first letter
     char dir = st.fetchDirection.empty() ? 'N' : st.fetchDirection[0];
+    std::size_t rows = c->rowCount();
     std::size_t index;
     if (dir == 'F') {
         index = 0;
     } else if (dir == 'L') {
-        index = c->rows.empty() ? 0 : c->rows.size() - 1;
+        index = rows == 0 ? 0 : rows - 1;
     } else if (dir == 'P') {
-        index = c->position >= 2 ? c->position - 2 : c->rows.size();
+        index = c->position >= 2 ? c->position - 2 : rows;
     } else {
         index = c->position;
     }
-    if (index >= c->rows.size()) {
+    if (index >= rows) {
         s_.fetchStatus = -1;
-        c->position = dir == 'P' ? 0 : c->rows.size() + 1;
+        c->position = dir == 'P' ? 0 : rows + 1;
         s_.rowCount = 0;
         return;
     }
     c->position = index + 1;
-    const auto& row = c->rows[index];
-    if (!st.intoVariables.empty() && st.intoVariables.size() != row.size()) {
+    std::size_t width = c->columns.size();
+    const Value* row = c->values.data() + index * width;
+    if (!st.intoVariables.empty() && st.intoVariables.size() != width) {
         raiseError(16924,
                    "Cursorfetch: The number of variables declared in the INTO list must match that of "
                    "selected columns.");
@@ -3961,7 +4003,7 @@ void Interpreter::fetch(const Statement& st) {
     if (st.intoVariables.empty()) {
         ResultSet rs;
         rs.columns = c->columns;
-        rs.rows.push_back(row);
+        rs.rows.emplace_back(row, row + width);
         s_.out->items.push_back(std::move(rs));
     }
     st.intoMemos.resize(st.intoVariables.size());

@@ -43,6 +43,9 @@ class Interpreter {
     // The rows of a query; `kept` when they stay with the batch (a result set, a cursor), which
     // counts them against the session's memory limit.
     std::vector<std::vector<Value>> query(CompiledPlan& p, bool kept = false);
+    // Steps p's statement to its end: each row's values appended to `values`, then `rowDone()`.
+    template <typename RowDone>
+    void stepRows(CompiledPlan& p, bool kept, std::vector<Value>& values, RowDone&& rowDone);
     bool appendInPlace(Variable& var, const Value& v);
     Value paramValue(const ParamRef& r);
     Value subqueryValue(CompiledPlan& p, std::size_t index, const std::vector<Value>& earlier);
@@ -105,6 +108,8 @@ class Interpreter {
     // The variable `name` of the running frame, or null; looked up once per frame through `memo`.
     Variable* memoVariable(std::string_view name, const VariableMemo& memo);
     CursorState* findCursor(const std::string& name, bool global = false);
+    // The cursor st names, looked up once while the cursors in reach stay the same.
+    CursorState* findCursor(const Statement& st);
     void rebuildTable(const TableDef& oldDef, const TableDef& newDef,
                       const std::vector<std::pair<std::string, std::string>>& newColumnValues);
     void createTableStorage(const TableDef& def);

@@ -189,7 +189,7 @@ Variable* SessionImpl::findVariable(std::string_view name) {
 
 int SessionImpl::cursorStatus(std::string_view scope, std::string_view name) const {
     // 1 open with rows, 0 open and empty, -1 closed, -2 no cursor (any more), -3 no such cursor.
-    auto status = [](const CursorState& c) { return !c.open ? -1 : c.rows.empty() ? 0 : 1; };
+    auto status = [](const CursorState& c) { return !c.open ? -1 : c.values.empty() ? 0 : 1; };
     std::string s;
     for (char ch : scope) {
         s += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -68,12 +68,14 @@ struct CompiledPlan {
 
 struct CursorState {
     std::vector<Column> columns;
-    std::vector<std::vector<Value>> rows;
+    std::vector<Value> values;  // the rows one after another, columns.size() values each
     std::size_t position = 0;
     bool open = false;
     bool deallocated = false;               // a cursor variable's cursor was deallocated
     const Statement* declaration = nullptr;  // null: a cursor variable with no cursor yet
     std::shared_ptr<const void> keepAlive;  // the parsed text the declaration lives in
+
+    std::size_t rowCount() const { return columns.empty() ? 0 : values.size() / columns.size(); }
 };
 
 class Interpreter;
@@ -195,6 +197,7 @@ class SessionImpl {
     BatchResult* out = nullptr;
     std::vector<Frame> frames;
     std::map<std::string, CursorState> globalCursors;
+    std::uint64_t cursorChanges = 0;  // cursors declared or deallocated (for Statement::cursorMemo)
     std::int64_t rowCount = 0;
     std::optional<std::int64_t> lastIdentity;  // @@IDENTITY
     int tranCount = 0;
