@@ -480,6 +480,12 @@ void Catalog::dropModule(std::string_view name) {
     if (!m) {
         return;
     }
+    if (m->type == 'V') {  // a view's triggers go with it
+        for (const ModuleDef* trigger : triggersOn(m->name)) {
+            deleteObjectRows(trigger->objectId);
+            modules_.erase(nameKey(trigger->name));
+        }
+    }
     deleteObjectRows(m->objectId);
     modules_.erase(nameKey(name));
     countTriggers();

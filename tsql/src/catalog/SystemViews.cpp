@@ -717,12 +717,16 @@ std::vector<std::vector<Value>> systemViewRows(
         }
     } else if (k == "sys.triggers") {
         for (const ModuleDef* m : tempdb ? std::vector<const ModuleDef*>{} : catalog.modules()) {
-            const TableDef* parent = m->type == 'T' ? catalog.findTable(m->table) : nullptr;
-            if (!parent) {
+            if (m->type != 'T') {
+                continue;
+            }
+            const TableDef* table = catalog.findTable(m->table);
+            const ModuleDef* view = table ? nullptr : catalog.findModule(m->table);
+            if (!table && !view) {
                 continue;
             }
             rows.push_back({str(m->name), num(m->objectId), num(1, TypeId::TinyInt), str("OBJECT_OR_COLUMN"),
-                            num(parent->objectId), Value::text("TR", TypeId::Char), str("SQL_TRIGGER"),
+                            num(table ? table->objectId : view->objectId), Value::text("TR", TypeId::Char), str("SQL_TRIGGER"),
                             date(m->created), date(m->created), num(0, TypeId::Bit),
                             num(m->disabled ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit),
                             num(m->insteadOf ? 1 : 0, TypeId::Bit)});

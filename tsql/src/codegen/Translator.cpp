@@ -2608,6 +2608,10 @@ TranslatedDml Translator::update(const Statement& s) {
                                  "' is not updatable because the modification affects multiple base tables.");
         }
     }
+    if (!targetSource->table) {
+        raiseError(4405, "View or function '" + targetName +
+                             "' is not updatable because the modification affects multiple base tables.");
+    }
     const TableDef& t = *targetSource->table;
     out.targetTable = t.name;
     std::vector<std::pair<const ColumnDef*, std::string>> sets;

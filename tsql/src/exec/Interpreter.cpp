@@ -1502,6 +1502,11 @@ void Interpreter::dml(const Statement& st) {
     if (st.target.size() == 1 && s_.triggerTable(st.target.back())) {
         raiseError(286, "The logical tables INSERTED and DELETED cannot be updated.");
     }
+    const char verb = st.kind == StatementKind::Insert ? 'I' : st.kind == StatementKind::Update ? 'U' : 'D';
+    if (const ModuleDef* view = viewWithInsteadOf(st, verb)) {
+        insteadOfView(st, *view, verb);
+        return;
+    }
     auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
         TranslatedDml d = st.kind == StatementKind::Insert   ? tr.insert(st)
                           : st.kind == StatementKind::Update ? tr.update(st)
@@ -3266,15 +3271,21 @@ void Interpreter::createTrigger(const Statement& st) {
         raiseError(2714, "There is already an object named '" + name + "' in the database.");
     }
     const TableDef* table = s_.catalog().findTable(tableName);
-    if (!table || table->temporary) {
+    // A view takes INSTEAD OF triggers only.
+    const ModuleDef* view = table ? nullptr : s_.catalog().findModule(tableName);
+    if (view && (view->type != 'V' || !st.insteadOf)) {
+        view = nullptr;
+    }
+    if ((!table || table->temporary) && !view) {
         raiseError(8197, "The object '" + tableName + "' does not exist or is invalid for this operation.");
     }
+    const std::string& onName = table ? table->name : view->name;
     if (st.insteadOf) {
-        for (const ModuleDef* other : s_.catalog().triggersOn(table->name)) {
+        for (const ModuleDef* other : s_.catalog().triggersOn(onName)) {
             for (char e : st.triggerEvents) {
                 if (other->insteadOf && !sameName(other->name, name) && other->events.find(e) != std::string::npos) {
                     std::string verb = e == 'I' ? "INSERT" : e == 'U' ? "UPDATE" : "DELETE";
-                    raiseError(2111, "Cannot CREATE trigger '" + name + "' on table 'dbo." + table->name +
+                    raiseError(2111, "Cannot CREATE trigger '" + name + "' on table 'dbo." + onName +
                                          "' because an INSTEAD OF " + verb +
                                          " trigger already exists on this object.");
                 }
@@ -3286,7 +3297,7 @@ void Interpreter::createTrigger(const Statement& st) {
     m.type = 'T';
     m.definition = st.definition;
     m.quotedIdentifier = st.definitionQuotedIdentifier;
-    m.table = table->name;
+    m.table = onName;
     m.events = st.triggerEvents;
     m.insteadOf = st.insteadOf;
     m.disabled = false;  // ALTER TRIGGER enables it again
@@ -3315,20 +3326,22 @@ void Interpreter::dropTrigger(const Statement& st) {
 void Interpreter::switchTrigger(const Statement& st) {
     std::string tableName = stripSchema(st.triggerTable);
     const TableDef* table = s_.catalog().findTable(tableName);
-    if (!table || table->temporary) {
+    const ModuleDef* view = table ? nullptr : s_.catalog().findModule(tableName);
+    if ((!table || table->temporary) && !(view && view->type == 'V')) {
         raiseError(1088, "Cannot find the object \"" + tableName +
                              "\" because it does not exist or you do not have permissions.");
     }
+    const std::string& onName = table ? table->name : view->name;
     std::vector<ModuleDef> changed;
     if (st.dropTargets.empty()) {
-        for (const ModuleDef* m : s_.catalog().triggersOn(table->name)) {
+        for (const ModuleDef* m : s_.catalog().triggersOn(onName)) {
             changed.push_back(*m);
         }
     }
     for (const auto& target : st.dropTargets) {
         std::string name = stripSchema(target);
         const ModuleDef* m = s_.catalog().findModule(name);
-        if (!m || m->type != 'T' || !sameName(m->table, table->name)) {
+        if (!m || m->type != 'T' || !sameName(m->table, onName)) {
             raiseError(3705, "Cannot find the object \"" + name +
                                  "\" because it does not exist or you do not have permissions.");
         }

@@ -159,6 +159,13 @@ class Interpreter {
     void beforeTriggers(const Firing& f);
     void fireTriggers(const Firing& f, const Statement& st, char event, long long rows);
     static std::vector<std::string> setColumns(const Statement& st);
+    // A statement on a view that an INSTEAD OF trigger takes: the view, or null.
+    const ModuleDef* viewWithInsteadOf(const Statement& st, char event) const;
+    void insteadOfView(const Statement& st, const ModuleDef& view, char event);
+    SelectPtr updatedRows(const Statement& st, const TableDef& shape);
+    void fillInserted(const Statement& st, const std::string& inserted);
+    void fillSilently(const std::string& table, const std::vector<std::string>& columns, SelectPtr rows);
+    void runSilently(const Statement& st);
     void runTriggers(const std::vector<const ModuleDef*>& triggers, const TriggerRows::Tables& tables,
                      const std::vector<std::string>& updatedColumns, char event, long long rows);
     // A ROLLBACK in a trigger ends the batch, and any transaction it was in: set `ok` when the

@@ -34,6 +34,8 @@ class TriggerRows {
     // The same for a statement that is taken back (INSTEAD OF): the rows are read, `takeBack` runs,
     // and the tables are made after it.
     Tables takeAcross(const TableDef& t, const std::function<void()>& takeBack);
+    // A pair of empty tables with the columns of `shape` (the rows of a view's INSTEAD OF trigger).
+    Tables emptyTables(const TableDef& shape) { return createTables(shape); }
     void release(const Tables& tables);
     // How many rows an event changed: `deleted`'s for a DELETE, `inserted`'s otherwise.
     long long rowCount(const Tables& tables, char event);
