@@ -44,6 +44,7 @@ enum class ExprKind {
                // "CAST"/"CONVERT"/"TRY_CAST"/"TRY_CONVERT"
     Case,      // caseOperand?, args = when, then, when, then ...; caseElse?
     Default,   // DEFAULT in VALUES or SET
+    Collate,   // args[0] COLLATE op (the collation name as written)
 };
 
 // Where the interpreter found a variable a statement names: the variable of the frame of that serial
@@ -207,6 +208,7 @@ struct ColumnSpec {
     std::string defaultText;  // T-SQL text of the default
     std::string defaultName;
     std::string computedText;  // AS (expr)
+    std::string collation;     // COLLATE name as written, empty when none
     bool rowGuid = false;
 };
 

@@ -31,7 +31,17 @@ const char* const kCreateStorage =
     "type TEXT NOT NULL, parent_id INTEGER NOT NULL DEFAULT 0, definition TEXT, created TEXT);"
     "CREATE TABLE IF NOT EXISTS main.__tsql_identity(object_id INTEGER PRIMARY KEY, current INTEGER);"
     "CREATE TABLE IF NOT EXISTS main.__tsql_meta(key TEXT PRIMARY KEY, value INTEGER);"
-    "INSERT OR IGNORE INTO main.__tsql_meta(key, value) VALUES('schema_version', 1);";
+    "INSERT OR IGNORE INTO main.__tsql_meta(key, value) VALUES('schema_version', 1);"
+    "INSERT OR IGNORE INTO main.__tsql_meta(key, value) VALUES('text_order', 2);";
+
+// The order the default collation gives texts: 2 is the Czech alphabet (č after c, ch after h).
+// Indexes made by an older engine, which sorted č with c and ch with c, are rebuilt once.
+constexpr const char* kTextOrderSql = "SELECT value FROM main.__tsql_meta WHERE key='text_order'";
+constexpr const char* kReorderIndexes =
+    "BEGIN IMMEDIATE;"
+    "REINDEX TSQL;"
+    "INSERT OR REPLACE INTO main.__tsql_meta(key, value) VALUES('text_order', 2);"
+    "COMMIT;";
 
 // [name] as T-SQL writes a delimited identifier.
 std::string bracket(std::string_view n) {
@@ -91,7 +101,30 @@ void Catalog::open(sqlite3* db) {
             }
         }
     }
+    reorderOldIndexes();
     load();
+}
+
+void Catalog::reorderOldIndexes() {
+    for (int attempt = 0;; ++attempt) {
+        {
+            Statement3 s(db_, kTextOrderSql);
+            if (s.step() && sqlite3_column_int64(s.get(), 0) >= 2) {
+                return;
+            }
+        }
+        try {
+            execSql(db_, kReorderIndexes);
+            return;
+        } catch (const std::runtime_error&) {
+            if (!sqlite3_get_autocommit(db_)) {
+                execSql(db_, "ROLLBACK");
+            }
+            if (attempt > 5) {
+                throw;
+            }
+        }
+    }
 }
 
 void Catalog::releaseVersionRead() {
@@ -549,6 +582,9 @@ std::string Catalog::definitionText(const TableDef& t) {
             continue;
         }
         s += " " + typeToSql(c.type);
+        if (c.collation != kDefaultCollation) {
+            s += " COLLATE " + std::string(collation(c.collation).name);
+        }
         if (c.identity) {
             s += " IDENTITY(" + std::to_string(c.seed) + "," + std::to_string(c.increment) + ")";
         }
@@ -632,6 +668,12 @@ TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool
                 "DF__" + shortName(base) + "__" + shortName(c.name) + "__" + hex16(salt + ++serial).substr(8);
         }
         c.computedText = spec.computedText;
+        if (!spec.collation.empty()) {
+            c.collation = collationNamed(spec.collation);
+            if (!isStringType(c.type.id)) {
+                raiseError(447, "Expression type " + typeName(c.type.id) + " is invalid for COLLATE clause.");
+            }
+        }
         if (c.isComputed()) {
             c.nullable = true;
         }

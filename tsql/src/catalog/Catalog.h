@@ -70,6 +70,7 @@ class Catalog {
 
   private:
     void load();
+    void reorderOldIndexes();
     void saveTable(const TableDef& t);
     void deleteObjectRows(std::int64_t id);
     static void readTriggerDefinition(ModuleDef& m);

@@ -117,6 +117,7 @@ std::vector<SystemView> makeViews() {
                   {"max_length", kSmall},
                   {"precision", kTiny},
                   {"scale", kTiny},
+                  {"collation_name", kSysname},
                   {"is_nullable", kBit},
                   {"is_identity", kBit},
                   {"is_computed", kBit},
@@ -309,6 +310,10 @@ Value num(std::int64_t v, TypeId id = TypeId::Int) {
 }
 Value nul() {
     return Value::null();
+}
+// The collation of a string column, NULL for another type.
+Value collationName(const ColumnDef& c) {
+    return isStringType(c.type.id) ? str(std::string(collation(c.collation).name)) : nul();
 }
 Value date(const std::string& s) {
     return s.empty() ? Value::null({TypeId::DateTime}) : Value({TypeId::DateTime}, s);
@@ -560,7 +565,7 @@ std::vector<std::vector<Value>> systemViewRows(
                                               : ty.id == TypeId::Money ? 4
                                                                        : 0)
                                         : nul(),
-                                dtPrecision, isStringType(ty.id) ? str("Czech_CI_AS") : nul()});
+                                dtPrecision, collationName(c)});
             }
         }
     } else if (k == "INFORMATION_SCHEMA.VIEWS") {
@@ -757,8 +762,8 @@ std::vector<std::vector<Value>> systemViewRows(
                 } else {
                     rows.push_back({num(t->objectId), str(c.name), num(pos), num(sys, TypeId::TinyInt),
                                     num(sys), num(len, TypeId::SmallInt), num(prec, TypeId::TinyInt),
-                                    num(c.type.scale, TypeId::TinyInt), num(c.nullable ? 1 : 0, TypeId::Bit),
-                                    num(c.identity ? 1 : 0, TypeId::Bit),
+                                    num(c.type.scale, TypeId::TinyInt), collationName(c),
+                                    num(c.nullable ? 1 : 0, TypeId::Bit), num(c.identity ? 1 : 0, TypeId::Bit),
                                     num(c.isComputed() ? 1 : 0, TypeId::Bit), num(defaultId)});
                 }
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tsql/value.h"
+#include "types/Collation.h"
 
 namespace tsql {
 
@@ -20,6 +21,7 @@ struct ColumnDef {
     std::string defaultText;  // T-SQL expression, empty when none
     std::string defaultName;
     std::string computedText;  // T-SQL expression of a computed column
+    CollationId collation = kDefaultCollation;  // of a string column
     bool isComputed() const { return !computedText.empty(); }
 };
 

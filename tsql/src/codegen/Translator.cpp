@@ -134,12 +134,62 @@ std::string Translator::detachedReference(const Scope* s, std::string sql) {
     return sql;
 }
 
+std::string collateClause(CollationId id) {
+    return " COLLATE " + std::string(collation(id).sqliteName);
+}
+
+CollationOf TranslatedQuery::referenceCollation(std::size_t i) const {
+    CollationOf c = collationAt(i);
+    if (c.label == CollationLabel::Explicit) {
+        c.label = CollationLabel::Implicit;
+    }
+    return c;
+}
+
 std::string Translator::textCollate(const Sql& s) {
+    return textCollate(s, s.collation.id);
+}
+
+std::string Translator::textCollate(const Sql& s, CollationId id) {
     if (isStringType(s.type.id)) {
-        return "(" + s.text + ") COLLATE TSQL";
+        return "(" + s.text + ")" + collateClause(id);
     }
     return s.text;
 }
+
+namespace {
+
+// The name SQL Server gives a comparison in its collation conflict error.
+std::string_view comparisonName(const std::string& op) {
+    if (op == "=") {
+        return "equal to";
+    }
+    if (op == "<>" || op == "!=") {
+        return "not equal to";
+    }
+    if (op == "<") {
+        return "less than";
+    }
+    if (op == ">") {
+        return "greater than";
+    }
+    if (op == "<=") {
+        return "less than or equal to";
+    }
+    if (op == ">=") {
+        return "greater than or equal to";
+    }
+    if (op == "!<") {
+        return "not less than";
+    }
+    return op == "!>" ? "not greater than" : "equal to";
+}
+
+bool anyString(const Sql& a, const Sql& b) {
+    return isStringType(a.type.id) || isStringType(b.type.id);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- literals and names
 
@@ -279,6 +329,7 @@ Sql Translator::column(const Expr& e, const Scope& scope) {
             noteOuterReference(s);
             Sql r;
             r.type = foundColumn->type;
+            r.collation = foundColumn->collation;
             if (found->sqlAlias == kOldRowAlias) {
                 r.text = "tsql_output_old(rowid, " + std::to_string(foundColumn - found->columns.data()) + ")";
             } else if (found->sqlAlias.rfind(kFromRowAlias, 0) == 0) {
@@ -464,10 +515,24 @@ Sql Translator::expr(const Expr& e, const Scope& scope) {
             return castExpr(e, scope);
         case ExprKind::Case:
             return caseExpr(e, scope);
+        case ExprKind::Collate:
+            return collate(e, scope);
         case ExprKind::Default:
             raiseError(102, "Incorrect syntax near the keyword 'DEFAULT'.", 15);
     }
     raiseError(102, "Incorrect syntax.", 15);
+}
+
+// expr COLLATE name: the expression with an explicit collation.
+Sql Translator::collate(const Expr& e, const Scope& scope) {
+    Sql a = expr(*e.args[0], scope);
+    CollationId id = collationNamed(e.op);
+    if (!isStringType(a.type.id)) {
+        raiseError(447, "Expression type " + typeName(a.type.id) + " is invalid for COLLATE clause.");
+    }
+    a.collation = {id, CollationLabel::Explicit};
+    a.isLiteral = false;  // keeps its label through folding
+    return a;
 }
 
 Sql Translator::unary(const Expr& e, const Scope& scope) {
@@ -501,6 +566,7 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
         TypeInfo tb = b.type.id == TypeId::Null ? a.type : b.type;
         r.type = concatResultType(ta, tb);
         r.text = "(" + a.text + " || " + b.text + ")";
+        r.collation = combineCollations(a.collation, b.collation, "add");
         // Without a (MAX) operand the result is cut at 8000 bytes (4000 Unicode characters).
         bool anyMax = ta.length == TypeInfo::kMax || tb.length == TypeInfo::kMax || isLobType(ta.id) ||
                       isLobType(tb.id);
@@ -565,9 +631,12 @@ Sql Translator::compare(const Expr& e, const Scope& scope) {
     Sql r;
     r.type = {TypeId::Bit};
     r.isAggregate = aggregate;
-    std::string left = isStringType(x.type.id) || isStringType(y.type.id) ? textCollate(x) : x.text;
-    if (isStringType(y.type.id) && !isStringType(x.type.id)) {
-        left = "(" + x.text + ") COLLATE TSQL";
+    std::string left = x.text;
+    if (anyString(x, y)) {
+        CollationId id = isStringType(x.type.id) && isStringType(y.type.id)
+                             ? comparisonCollation(x.collation, y.collation, comparisonName(e.op))
+                             : (isStringType(x.type.id) ? x : y).collation.id;
+        left = "(" + x.text + ")" + collateClause(id);
     }
     r.text = "(" + left + " " + e.op + " " + y.text + ")";
     return r;
@@ -586,9 +655,15 @@ Sql Translator::like(const Expr& e, const Scope& scope) {
     Sql r;
     r.type = {TypeId::Bit};
     r.isAggregate = a.isAggregate;
+    CollationId id = comparisonCollation(a.collation, p.collation, "like");
     r.text = "tsql_like(" + a.text + ", " + p.text;
     if (e.args.size() > 2) {
         r.text += ", " + expr(*e.args[2], scope).text;
+    } else if (id != kDefaultCollation) {
+        r.text += ", NULL";
+    }
+    if (id != kDefaultCollation) {
+        r.text += ", " + std::to_string(id);
     }
     r.text += ")";
     if (e.negated) {
@@ -610,14 +685,20 @@ Sql Translator::inList(const Expr& e, const Scope& scope) {
         }
     }
     a = convert(a, ct, false);
+    CollationOf tested = a.collation;
     std::string list;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        list += (i ? ", " : "") + convert(items[i], ct, false).text;
+        Sql item = convert(items[i], ct, false);
+        if (isStringType(ct.id) && isStringType(items[i].type.id)) {
+            comparisonCollation(tested, items[i].collation, "equal to");
+            tested = combineCollations(tested, items[i].collation, "equal to");
+        }
+        list += (i ? ", " : "") + item.text;
     }
     Sql r;
     r.type = {TypeId::Bit};
     r.isAggregate = a.isAggregate;
-    r.text = "(" + textCollate(a) + (e.negated ? " NOT IN (" : " IN (") + list + "))";
+    r.text = "(" + textCollate(a, tested.id) + (e.negated ? " NOT IN (" : " IN (") + list + "))";
     return r;
 }
 
@@ -682,6 +763,9 @@ Sql Translator::inQuery(const Expr& e, const Scope& scope) {
                    "introduced with EXISTS.");
     }
     TypeInfo colType = q.columns[0].type;
+    if (isStringType(a.type.id) && isStringType(colType.id)) {
+        a.collation.id = comparisonCollation(a.collation, q.referenceCollation(0), "equal to");
+    }
     if (a.type.id != TypeId::Null && colType.id != TypeId::Null) {
         TypeInfo ct = comparisonType(a.type, colType);
         a = convert(a, ct, false);
@@ -715,9 +799,19 @@ Sql Translator::between(const Expr& e, const Scope& scope) {
     auto [a1, lo1] = comparable(a, lo);
     auto [a2, hi1] = comparable(a1, hi);
     auto [lo2, hi2] = comparable(lo1, hi1);
+    CollationId id = a2.collation.id;
+    if (isStringType(a2.type.id)) {
+        CollationOf c = a2.collation;
+        for (const Sql* bound : {&lo2, &hi2}) {
+            if (isStringType(bound->type.id)) {
+                id = comparisonCollation(c, bound->collation, "greater than or equal to");
+                c = combineCollations(c, bound->collation, "greater than or equal to");
+            }
+        }
+    }
     Sql r;
     r.type = {TypeId::Bit};
-    r.text = "(" + textCollate(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " +
+    r.text = "(" + textCollate(a2, id) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " +
              hi2.text + ")";
     return r;
 }
@@ -766,6 +860,7 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
                    "introduced with EXISTS.");
     }
     r.type = q.columns[0].type;
+    r.collation = q.referenceCollation(0);
     if (q.singleRow) {
         r.text = "(" + q.sql + ")";
     } else {
@@ -814,6 +909,7 @@ Sql Translator::detachedSubquery(const Expr& e, const Scope& scope, bool exists)
                            "introduced with EXISTS.");
             }
             r.type = q.columns[0].type;
+            r.collation = q.referenceCollation(0);
             sql = "SELECT " + (q.singleRow ? "(" + q.sql + ")" : oneRow(q));
         }
         args = std::move(detached_.back().args);
@@ -845,14 +941,19 @@ Sql Translator::caseExpr(const Expr& e, const Scope& scope) {
     if (e.caseElse) {
         results.push_back(expr(*e.caseElse, scope));
     }
+    std::optional<CollationOf> rc;
     for (const Sql& s : results) {
         if (s.type.id == TypeId::Null) {
             continue;
         }
         rt = rt.id == TypeId::Null ? s.type : unionType(rt, s.type);
+        if (isStringType(s.type.id)) {
+            rc = rc ? combineCollations(*rc, s.collation, "CASE") : s.collation;
+        }
     }
     Sql r;
     r.type = rt;
+    r.collation = rc.value_or(CollationOf{});
     std::string text = "CASE";
     std::optional<Sql> operand;
     if (e.caseOperand) {
@@ -865,7 +966,10 @@ Sql Translator::caseExpr(const Expr& e, const Scope& scope) {
         if (operand) {
             Sql w = expr(*e.args[i], scope);
             auto [x, y] = comparable(*operand, w);
-            when.text = "(" + textCollate(x) + " = " + y.text + ")";
+            CollationId id = isStringType(x.type.id) && isStringType(y.type.id)
+                                 ? comparisonCollation(x.collation, y.collation, "equal to")
+                                 : x.collation.id;
+            when.text = "(" + textCollate(x, id) + " = " + y.text + ")";
         } else {
             when = expr(*e.args[i], scope);
         }
@@ -896,6 +1000,9 @@ Sql Translator::castExpr(const Expr& e, const Scope& scope) {
     TypeInfo target = defaultLengthFor(e.castType);
     Sql r = convert(v, target, true, style, tryCast);
     r.isAggregate = v.isAggregate;
+    if (isStringType(v.type.id) && isStringType(target.id)) {
+        r.collation = v.collation;
+    }
     return r;
 }
 
@@ -955,6 +1062,7 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
         }
     } else {  // MIN / MAX
         r.type = a.type;
+        r.collation = a.collation;
         r.text = (f == "MIN" ? "min(" : "max(") + textCollate(a) + ")";
     }
     return r;
@@ -1166,6 +1274,11 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
             }
         }
         r.text = "ifnull(" + a.text + ", " + b2.text + ")";
+        if (isStringType(r.type.id)) {
+            r.collation = isStringType(b.type.id) ? combineCollations(a.collation, b.collation, "ISNULL")
+                          : a.type.id == TypeId::Null ? b.collation
+                                                      : a.collation;
+        }
         return r;
     }
     if (f == "COALESCE") {
@@ -1188,6 +1301,13 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
         Sql r;
         r.type = rt;
         r.text = "coalesce(";
+        std::optional<CollationOf> rc;
+        for (const Sql& item : items) {
+            if (isStringType(item.type.id)) {
+                rc = rc ? combineCollations(*rc, item.collation, "COALESCE") : item.collation;
+            }
+        }
+        r.collation = rc.value_or(CollationOf{});
         for (std::size_t i = 0; i < items.size(); ++i) {
             r.isAggregate = r.isAggregate || items[i].isAggregate;
             r.text += (i ? ", " : "") + convert(items[i], rt, false).text;
@@ -1202,7 +1322,11 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
         auto [x, y] = comparable(a, b);
         Sql r;
         r.type = a.type;
-        r.text = "nullif(" + textCollate(x) + ", " + y.text + ")";
+        r.collation = a.collation;
+        CollationId id = isStringType(x.type.id) && isStringType(y.type.id)
+                             ? comparisonCollation(x.collation, y.collation, "equal to")
+                             : x.collation.id;
+        r.text = "nullif(" + textCollate(x, id) + ", " + y.text + ")";
         return r;
     }
     if (f == "IIF") {
@@ -1215,6 +1339,11 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
                                                   : unionType(a.type, b.type);
         Sql r;
         r.type = rt;
+        if (isStringType(a.type.id) && isStringType(b.type.id)) {
+            r.collation = combineCollations(a.collation, b.collation, "CASE");
+        } else {
+            r.collation = isStringType(a.type.id) ? a.collation : b.collation;
+        }
         r.text = "(CASE WHEN " + c.text + " THEN " + convert(a, rt, false).text + " ELSE " +
                  convert(b, rt, false).text + " END)";
         return r;
@@ -1353,6 +1482,14 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
     }
     Sql r;
     r.type = fn->resultType(types);
+    if (isStringType(r.type.id)) {
+        for (const Sql& a : args) {
+            if (isStringType(a.type.id)) {
+                r.collation = a.collation;
+                break;
+            }
+        }
+    }
     std::string spec = std::string(fn->name) + "|";
     for (std::size_t i = 0; i < types.size(); ++i) {
         spec += (i ? ";" : "") + encodeType(types[i]);
@@ -1405,8 +1542,9 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     if (t.parts.size() == 1) {
         for (const auto& [cteName, q] : ctes_) {
             if (sameName(cteName, name)) {
-                for (const auto& c : q.columns) {
-                    src.columns.push_back(SourceColumn{c.name, c.type, {}});
+                for (std::size_t i = 0; i < q.columns.size(); ++i) {
+                    src.columns.push_back(
+                        SourceColumn{q.columns[i].name, q.columns[i].type, {}, q.referenceCollation(i)});
                 }
                 scope.sources.push_back(src);
                 return quoteIdentifier(cteName) + " AS " + quoteIdentifier(src.sqlAlias);
@@ -1437,10 +1575,13 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         src.table = table;
         for (const auto& c : table->columns) {
             TypeInfo type = c.type;
+            CollationOf collation{c.collation, CollationLabel::Implicit};
             if (c.isComputed()) {
-                type = tableExpression(c.computedText, *table).type;
+                Sql computed = tableExpression(c.computedText, *table);
+                type = computed.type;
+                collation.id = computed.collation.id;
             }
-            src.columns.push_back(SourceColumn{c.name, type, {}});
+            src.columns.push_back(SourceColumn{c.name, type, {}, collation});
         }
         scope.sources.push_back(src);
         return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
@@ -1470,8 +1611,8 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
             }
             q.sql = sql + " FROM (" + q.sql + ") AS \"__v\"";
         }
-        for (const auto& c : q.columns) {
-            src.columns.push_back(SourceColumn{c.name, c.type, {}});
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            src.columns.push_back(SourceColumn{q.columns[i].name, q.columns[i].type, {}, q.referenceCollation(i)});
         }
         scope.sources.push_back(src);
         return "(" + q.sql + ") AS " + quoteIdentifier(src.sqlAlias);
@@ -1573,8 +1714,31 @@ void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::ve
 
 // FROM dbo.f(args): an inline table-valued function is its query with the arguments in place of
 // the parameters, as a derived table.
+// fn_helpcollations(): the collations the engine knows, with their descriptions.
+std::string Translator::helpCollations(const TableRef& t, Scope& scope) {
+    if (!t.args.empty()) {
+        raiseError(8144, "Procedure or function fn_helpcollations has too many arguments specified.");
+    }
+    std::string rows;
+    for (std::size_t i = 0; i < collationCount(); ++i) {
+        const Collation& c = collation(static_cast<CollationId>(i));
+        rows += (i ? ", (" : "(") + quoteString(c.name) + ", " + quoteString(c.description) + ")";
+    }
+    Source src;
+    src.alias = t.alias.empty() ? t.parts.back() : t.alias;
+    src.sqlAlias = src.alias;
+    src.columns.push_back(SourceColumn{"name", {TypeId::NVarChar, 128}, {}});
+    src.columns.push_back(SourceColumn{"description", {TypeId::NVarChar, 1000}, {}});
+    scope.sources.push_back(src);
+    return "(SELECT column1 AS \"name\", column2 AS \"description\" FROM (VALUES " + rows + ")) AS " +
+           quoteIdentifier(src.sqlAlias);
+}
+
 std::string Translator::functionSource(const TableRef& t, Scope& scope) {
     const std::string& name = t.parts.back();
+    if (sameName(name, "fn_helpcollations") && (t.parts.size() == 1 || sameName(t.parts[t.parts.size() - 2], "sys"))) {
+        return helpCollations(t, scope);
+    }
     const ModuleDef* m = session_.catalog().findModule(name);
     if (m && m->type == 'M') {
         raiseError(50000, "The multi-statement table-valued function '" + name +
@@ -1634,7 +1798,7 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
                     raiseError(8155, "No column name was specified for column " + std::to_string(i + 1) +
                                          " of '" + t.alias + "'.");
                 }
-                src.columns.push_back(SourceColumn{q.columns[i].name, q.columns[i].type, {}});
+                src.columns.push_back(SourceColumn{q.columns[i].name, q.columns[i].type, {}, q.referenceCollation(i)});
             }
             scope.sources.push_back(src);
             return "(" + sql + ") AS " + quoteIdentifier(t.alias);
@@ -1680,7 +1844,7 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
             for (std::size_t i = 0; i < types.size(); ++i) {
                 sql += (i ? ", " : "") + std::string("column") + std::to_string(i + 1) + " AS " +
                        quoteIdentifier(t.columnAliases[i]);
-                src.columns.push_back(SourceColumn{t.columnAliases[i], types[i], {}});
+                src.columns.push_back(SourceColumn{t.columnAliases[i], types[i], {}, CollationOf{}});
             }
             scope.sources.push_back(src);
             return "(" + sql + " FROM (VALUES " + values + ")) AS " + quoteIdentifier(t.alias);
@@ -1864,11 +2028,12 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     std::vector<std::string> outputSql;
     std::vector<Sql> itemSql;  // each item but the stars, translated once
     bool listAggregate = false;
-    auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type) {
+    auto addColumn = [&](const std::string& sql, const std::string& name, TypeInfo type, CollationOf collation) {
         outputSql.push_back(sql);
         std::string sqlName = name.empty() || positional ? "__c" + std::to_string(index) : name;
         list += (list.empty() ? "" : ", ") + sql + " AS " + quoteIdentifier(sqlName);
         q.columns.push_back({positional ? sqlName : name, type});
+        q.collations.push_back(collation);
         outputs.emplace_back(name, type);
         ++index;
     };
@@ -1882,7 +2047,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 }
                 any = true;
                 for (const SourceColumn& c : src.columns) {
-                    addColumn(qualified(src, c.name), c.name, c.type);
+                    addColumn(qualified(src, c.name), c.name, c.type, c.collation);
                 }
             }
             if (!any) {
@@ -1919,7 +2084,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             anyRetrieve = true;
         }
         listAggregate = listAggregate || e.isAggregate;
-        addColumn(e.text, name, e.type);
+        addColumn(e.text, name, e.type, e.collation);
         if (isStringType(e.type.id)) {
             list.replace(list.rfind(e.text + " AS "), e.text.size(), textCollate(e));
         }
@@ -1964,7 +2129,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     // An ORDER BY term naming an output: its alias, or its expression when the outputs are packed.
     auto outputTerm = [&](std::size_t k) {
         std::string term = packed ? "(" + outputSql[k] + ")" : quoteIdentifier(outputs[k].first);
-        return term + (isStringType(outputs[k].second.id) ? " COLLATE TSQL" : "");
+        return term + (isStringType(outputs[k].second.id) ? collateClause(q.collations[k].id) : "");
     };
     std::string sql = "SELECT ";
     if (s.distinct) {
@@ -2020,7 +2185,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 if (packed) {
                     term = outputTerm(static_cast<std::size_t>(n - 1));
                 } else if (isStringType(outputs[static_cast<std::size_t>(n - 1)].second.id)) {
-                    term += " COLLATE TSQL";
+                    term += collateClause(q.collations[static_cast<std::size_t>(n - 1)].id);
                 }
             } else {
                 if (oe.kind == ExprKind::Column && oe.parts.size() == 1) {
@@ -2151,13 +2316,20 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
             }
         }
         std::vector<TypeInfo> types;
-        for (const auto& c : parts.front().columns) {
-            types.push_back(c.type);
+        std::vector<CollationOf> collations;
+        for (std::size_t i = 0; i < parts.front().columns.size(); ++i) {
+            types.push_back(parts.front().columns[i].type);
+            collations.push_back(parts.front().collationAt(i));
         }
         for (std::size_t p = 1; p < parts.size(); ++p) {
             for (std::size_t i = 0; i < types.size(); ++i) {
                 const TypeInfo& t = parts[p].columns[i].type;
                 if (t.id != TypeId::Null) {
+                    if (isStringType(t.id)) {
+                        collations[i] = isStringType(types[i].id)
+                                            ? combineCollations(collations[i], parts[p].collationAt(i), "UNION")
+                                            : parts[p].collationAt(i);
+                    }
                     types[i] = types[i].id == TypeId::Null ? t : unionType(types[i], t);
                 }
             }
@@ -2183,7 +2355,8 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
                     c.type = parts[p].columns[i].type;
                     Sql conv = convert(c, types[i], false);
                     wrap += (i ? ", " : "") +
-                            (isStringType(types[i].id) ? "(" + conv.text + ") COLLATE TSQL" : conv.text) +
+                            (isStringType(types[i].id) ? "(" + conv.text + ")" + collateClause(collations[i].id)
+                                                       : conv.text) +
                             " AS " + quoteIdentifier(outName);
                 }
                 part = wrap + " FROM (" + part + ") AS \"__p\"";
@@ -2201,6 +2374,7 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
             sql += part;
         }
         result.columns = parts.front().columns;
+        result.collations = collations;
         for (std::size_t i = 0; i < types.size(); ++i) {
             result.columns[i].type = types[i];
         }
@@ -2216,7 +2390,7 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
                         if (sameName(result.columns[c].name, oe.parts.back())) {
                             term = std::to_string(c + 1);
                             if (isStringType(result.columns[c].type.id)) {
-                                term += " COLLATE TSQL";
+                                term += collateClause(collations[c].id);
                             }
                             break;
                         }
@@ -2260,7 +2434,7 @@ TranslatedQuery Translator::expressions(const std::vector<const Expr*>& exprs) {
 
 // ---------------------------------------------------------------- DDL helpers
 
-std::string Translator::affinity(const TypeInfo& t) {
+std::string Translator::affinity(const TypeInfo& t, CollationId collation) {
     if (isIntegerType(t.id)) {
         return "INT";
     }
@@ -2268,7 +2442,7 @@ std::string Translator::affinity(const TypeInfo& t) {
         return "REAL";
     }
     if (isStringType(t.id)) {
-        return "TEXT COLLATE TSQL";
+        return "TEXT" + collateClause(collation);
     }
     if (isBinaryType(t.id)) {
         return "BLOB";
@@ -2291,7 +2465,7 @@ Sql Translator::tableExpression(const std::string& text, const TableDef& table) 
         if (c.isComputed()) {
             continue;  // a computed column may not refer to another one
         }
-        src.columns.push_back(SourceColumn{c.name, c.type, {}});
+        src.columns.push_back(SourceColumn{c.name, c.type, {}, {c.collation, CollationLabel::Implicit}});
     }
     scope.sources.push_back(src);
     return expr(*e, scope);
@@ -2305,7 +2479,7 @@ std::string Translator::createTableSql(const TableDef& t) {
         first = false;
         if (c.isComputed()) {
             Sql e = tableExpression(c.computedText, t);
-            sql += quoteIdentifier(c.name) + " " + affinity(e.type) + " GENERATED ALWAYS AS (" + e.text +
+            sql += quoteIdentifier(c.name) + " " + affinity(e.type, e.collation.id) + " GENERATED ALWAYS AS (" + e.text +
                    ") VIRTUAL";
             continue;
         }
@@ -2313,7 +2487,7 @@ std::string Translator::createTableSql(const TableDef& t) {
             sql += quoteIdentifier(c.name) + " INTEGER PRIMARY KEY NOT NULL";
             continue;
         }
-        sql += quoteIdentifier(c.name) + " " + affinity(c.type);
+        sql += quoteIdentifier(c.name) + " " + affinity(c.type, c.collation);
         if (!c.nullable) {
             sql += " NOT NULL";
         }
@@ -2349,7 +2523,7 @@ std::string Translator::uniqueIndexSql(const TableDef& t, const std::string& sql
             anyNullable = true;
             term = "ifnull(" + term + ", X'00')";
             if (isStringType(c->type.id)) {
-                term += " COLLATE TSQL";
+                term += collateClause(c->collation);
             }
         }
         cols += (cols.empty() ? "" : ", ") + term;

@@ -19,13 +19,18 @@ struct Sql {
     bool isLiteral = false;
     Value literal{};
     bool isAggregate = false;
+    CollationOf collation{};  // of a string expression
 };
 
 struct SourceColumn {
     std::string name;
     TypeInfo type;
     std::string sqlName;  // the column's name in SQLite when it differs from `name`
+    CollationOf collation{kDefaultCollation, CollationLabel::Implicit};
 };
+
+// " COLLATE <the SQLite collation of id>".
+std::string collateClause(CollationId id);
 
 // A table, view or derived table visible in a query.
 struct Source {
@@ -50,6 +55,11 @@ struct TranslatedQuery {
     bool liveAssignments = false;  // the SELECT assigns its variables itself, row by row
     bool singleRow = false;        // at most one row whatever the data (no FROM, or an aggregate of all rows)
     bool packed = false;           // the columns come packed in groups (allowWideResult)
+    std::vector<CollationOf> collations;  // of the columns, where known
+
+    CollationOf collationAt(std::size_t i) const { return i < collations.size() ? collations[i] : CollationOf{}; }
+    // The collation a reference to column i has (a column of a derived table or view).
+    CollationOf referenceCollation(std::size_t i) const;
 };
 
 struct TranslatedDml {
@@ -88,7 +98,7 @@ class Translator {
     void output(const Statement& s, TranslatedDml& d);
     // Expression over one table's columns, unqualified (CHECK, computed columns, defaults).
     Sql tableExpression(const std::string& text, const TableDef& table);
-    static std::string affinity(const TypeInfo& t);
+    static std::string affinity(const TypeInfo& t, CollationId collation = kDefaultCollation);
     // SQLite DDL of a table definition.
     std::string createTableSql(const TableDef& t);
     std::string refuseNullRowid(const std::string& value, const ColumnDef& c, const TableDef& t);
@@ -127,11 +137,14 @@ class Translator {
     Sql caseExpr(const Expr& e, const Scope& scope);
     std::pair<Sql, Sql> comparable(Sql a, Sql b);
     std::string textCollate(const Sql& s);
+    static std::string textCollate(const Sql& s, CollationId id);
+    Sql collate(const Expr& e, const Scope& scope);
 
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
     std::string functionSource(const TableRef& t, Scope& scope);
+    std::string helpCollations(const TableRef& t, Scope& scope);
     struct Grouping {
         bool grouped = false;             // GROUP BY, an aggregate in the list, or HAVING
         std::vector<std::string> groups;  // SQL of each GROUP BY expression

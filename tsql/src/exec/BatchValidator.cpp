@@ -19,6 +19,9 @@ bool rejectsBatch(int number) {
         case 8120:  // column not in GROUP BY
         case 8127:  // ORDER BY column not in GROUP BY
         case 1087:  // undeclared table variable
+        case 447:   // COLLATE on an expression that is no text
+        case 448:   // unknown collation
+        case 468:   // collation conflict
             return true;
         default:
             return false;

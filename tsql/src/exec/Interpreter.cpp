@@ -810,7 +810,7 @@ std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t,
             return "";
         }
         std::string ref = quoteIdentifier("k" + std::to_string(i));
-        std::string collate = isStringType(c->type.id) ? " COLLATE TSQL" : "";
+        std::string collate = isStringType(c->type.id) ? collateClause(c->collation) : "";
         select += (select.empty() ? "" : ", ") + std::string("s.") + ref;
         existing +=
             (existing.empty() ? "" : " AND ") + std::string("t.") + quoteIdentifier(c->name) + " IS s." + ref;
@@ -2278,6 +2278,7 @@ void Interpreter::alterTable(const Statement& st) {
         }
         auto& col = def.columns[static_cast<std::size_t>(i)];
         col.type = spec.type;
+        col.collation = spec.collation;
         col.nullable = st.columnSpecs[0].nullable.value_or(true);
     } else {
         TableDef added = Catalog::fromCreateStatement(st, name, def.temporary, &oldDef);
@@ -2725,6 +2726,7 @@ void Interpreter::declare(const Statement& st) {
                 copy.increment = c.increment;
                 copy.defaultText = c.defaultText;
                 copy.computedText = c.computedText;
+                copy.collation = c.collation;
                 fake.columnSpecs.push_back(std::move(copy));
             }
             for (const auto& k : d.tableConstraints) {

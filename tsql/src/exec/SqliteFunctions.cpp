@@ -1,6 +1,8 @@
 #include "exec/SqliteFunctions.h"
 #include "exec/Interpreter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -60,6 +62,13 @@ TypeInfo typeArg(sqlite3_context* ctx, sqlite3_value** argv, int i) {
 int collate(void*, int n1, const void* a, int n2, const void* b) {
     return compareText(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
                        std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)));
+}
+
+// A named collation; its id is the user data pointer.
+int collateNamed(void* id, int n1, const void* a, int n2, const void* b) {
+    return compareText(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(n1)),
+                       std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n2)),
+                       static_cast<CollationId>(reinterpret_cast<std::uintptr_t>(id)));
 }
 
 struct CallSpec {
@@ -159,16 +168,18 @@ void arithFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// tsql_like(text, pattern [, escape [, collation id]]): with a collation id, a NULL escape means none.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        for (int i = 0; i < argc; ++i) {
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+        for (int i = 0; i < std::min(argc, 3); ++i) {
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL && !(i == 2 && argc == 4)) {
                 sqlite3_result_null(ctx);
                 return;
             }
         }
+        CollationId collation = argc == 4 ? static_cast<CollationId>(sqlite3_value_int(argv[3])) : kDefaultCollation;
         std::optional<char32_t> escape;
-        if (argc > 2) {
+        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
             std::u32string e = utf8ToUtf32(textArg(argv[2]));
             if (e.size() != 1) {
                 raiseError(506, "The invalid escape character \"" + textArg(argv[2]) +
@@ -176,7 +187,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
             escape = e[0];
         }
-        sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), textArg(argv[1]), escape) ? 1 : 0);
+        sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), textArg(argv[1]), escape, false, collation) ? 1 : 0);
     });
 }
 
@@ -600,6 +611,10 @@ void subqueryFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_collation(db, "TSQL", SQLITE_UTF8, nullptr, collate);
+    for (std::size_t id = 1; id < collationCount(); ++id) {
+        std::string name(collation(static_cast<CollationId>(id)).sqliteName);
+        sqlite3_create_collation(db, name.c_str(), SQLITE_UTF8, reinterpret_cast<void*>(id), collateNamed);
+    }
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const int vol = SQLITE_UTF8;
     sqlite3_create_function(db, "tsql_call", -1, det, session, callBuiltin, nullptr, nullptr);
@@ -615,6 +630,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_arith", 5, det, session, arithFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_like", 4, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_next_identity", 1, vol, session, nextIdentity, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_not_null", 3, det, session, notNullFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_getvar", 1, vol, session, getVariable, nullptr, nullptr);

@@ -1055,7 +1055,7 @@ void Parser::parseColumnDefinition(Statement& s) {
             col.defaultText = textBetween(from, pos_);
             col.defaultName = constraintName;
         } else if (acceptKeyword("COLLATE")) {
-            parseName();
+            col.collation = parseName();
         } else if (acceptKeyword("ROWGUIDCOL")) {
             col.rowGuid = true;
         } else if (acceptKeyword("SPARSE")) {
@@ -2248,7 +2248,8 @@ TableRefPtr Parser::parseTablePrimary() {
     }
     t->kind = TableRef::Kind::Named;
     t->parts = parseQualifiedName();
-    if (isSymbol("(") && t->parts.size() > 1) {  // dbo.f(args): a table-valued function
+    // dbo.f(args): a table-valued function (the system's fn_helpcollations() also without a schema)
+    if (isSymbol("(") && (t->parts.size() > 1 || equalText(t->parts[0], "fn_helpcollations"))) {
         t->kind = TableRef::Kind::Function;
         next();
         std::size_t mark = literalMark();
@@ -2680,7 +2681,7 @@ ExprPtr Parser::parseMultiplicative() {
     }
 }
 
-// unary := (- | + | ~) unary | primary
+// unary := (- | + | ~) unary | primary {COLLATE name}
 ExprPtr Parser::parseUnary() {
     const Token& t = peek();
     if (t.kind == TokenKind::Symbol && (t.text == "-" || t.text == "+" || t.text == "~")) {
@@ -2706,7 +2707,16 @@ ExprPtr Parser::parseUnary() {
         e->args.push_back(std::move(operand));
         return e;
     }
-    return parsePrimary();
+    ExprPtr e = parsePrimary();
+    while (isKeyword("COLLATE")) {
+        auto collated = std::make_unique<Expr>();
+        collated->kind = ExprKind::Collate;
+        collated->line = next().line;
+        collated->op = parseName();
+        collated->args.push_back(std::move(e));
+        e = std::move(collated);
+    }
+    return e;
 }
 
 ExprPtr Parser::parseNumber(const Token& t) {

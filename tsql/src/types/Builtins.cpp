@@ -1,6 +1,8 @@
 #include "types/Builtins.h"
 
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "types/BuiltinSupport.h"
@@ -371,9 +373,81 @@ Value sessionPropertyEval(Args a, const FunctionContext& ctx) {
     return p == "numeric_roundabort" ? Value::integer(0) : Value::null();
 }
 
+// The Windows comparison flags of a collation: ignore case 1, ignore accents 2, and kana type and
+// width (65536, 131072) ignored by every non-binary one here.
+std::int64_t comparisonStyle(const Collation& c) {
+    if (c.binary) {
+        return 0;
+    }
+    return (c.caseSensitive ? 0 : 1) + (c.accentSensitive ? 0 : 2) + 65536 + 131072;
+}
+
+// A property of a collation (CodePage, LCID, ComparisonStyle, Version); NULL for an unknown
+// collation or property.
+Value collationProperty(CollationId id, const Value& property) {
+    const Collation& c = collation(id);
+    const std::string p = propertyName(property);
+    if (p == "codepage") {
+        return Value::integer(c.codePage);
+    }
+    if (p == "lcid") {
+        return Value::integer(c.lcid);
+    }
+    if (p == "comparisonstyle") {
+        return Value::integer(comparisonStyle(c));
+    }
+    if (p == "version") {
+        return Value::integer(0);  // none of them is a _90_ / _100_ / _140_ collation
+    }
+    return Value::null();
+}
+
+Value collationPropertyEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    std::optional<CollationId> id = findCollation(textArg(a[0]));
+    if (!id || equalText(textArg(a[0]), "DATABASE_DEFAULT")) {
+        return Value::null();
+    }
+    return collationProperty(*id, a[1]);
+}
+
+// DATABASEPROPERTYEX of the current database (the only one there is): its collation and the
+// state an attached, writable database reports; NULL for another database or property.
+Value databasePropertyEval(Args a, const FunctionContext& ctx) {
+    if (anyNull(a) || !equalText(textArg(a[0]), ctx.databaseName)) {
+        return Value::null();
+    }
+    const std::string p = propertyName(a[1]);
+    const Collation& c = collation(kDefaultCollation);
+    static const std::pair<std::string_view, std::string_view> kTexts[] = {
+        {"status", "ONLINE"}, {"updateability", "READ_WRITE"}, {"useraccess", "MULTI_USER"}, {"recovery", "FULL"}};
+    if (p == "collation") {
+        return Value::text(std::string(c.name));
+    }
+    if (p == "lcid") {
+        return Value::integer(c.lcid);
+    }
+    if (p == "comparisonstyle") {
+        return Value::integer(comparisonStyle(c));
+    }
+    if (p == "sqlsortorder") {
+        return Value::integer(0);  // a Windows collation
+    }
+    for (const auto& [name, value] : kTexts) {
+        if (p == name) {
+            return Value::text(std::string(value));
+        }
+    }
+    return Value::null();
+}
+
 constexpr BuiltinFunction kOther[] = {
     {"SERVERPROPERTY", 1, 1, variantResult, typed<serverPropertyEval, variantResult>},
     {"SESSIONPROPERTY", 1, 1, variantResult, typed<sessionPropertyEval, variantResult>},
+    {"COLLATIONPROPERTY", 2, 2, variantResult, typed<collationPropertyEval, variantResult>},
+    {"DATABASEPROPERTYEX", 2, 2, variantResult, typed<databasePropertyEval, variantResult>},
     {"FORMAT", 2, 3, formatType, typed<formatEval, formatType>},
     {"CHECKSUM", 1, 4096, intResult, typed<checksumEval, intResult>},
     {"BINARY_CHECKSUM", 1, 4096, intResult, typed<binaryChecksumEval, intResult>},

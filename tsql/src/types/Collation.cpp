@@ -1,6 +1,10 @@
 #include "types/Collation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+
+#include "types/SqlErrors.h"
 
 namespace tsql {
 
@@ -202,61 +206,278 @@ std::string lowerText(std::string_view utf8) {
 
 namespace {
 
-bool isAscii(std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+// The supported collations; the first is the database default.
+constexpr Collation kCollations[] = {
+    {"Czech_CI_AS", "TSQL", "Czech, case-insensitive, accent-sensitive, kanatype-insensitive, width-insensitive",
+     true, false, true, false, 1029, 1250},
+    {"Czech_CS_AS", "TSQL_CZECH_CS_AS",
+     "Czech, case-sensitive, accent-sensitive, kanatype-insensitive, width-insensitive", true, true, true, false,
+     1029, 1250},
+    {"Czech_CI_AI", "TSQL_CZECH_CI_AI",
+     "Czech, case-insensitive, accent-insensitive, kanatype-insensitive, width-insensitive", true, false, false,
+     false, 1029, 1250},
+    {"Czech_CS_AI", "TSQL_CZECH_CS_AI",
+     "Czech, case-sensitive, accent-insensitive, kanatype-insensitive, width-insensitive", true, true, false,
+     false, 1029, 1250},
+    {"Czech_BIN", "TSQL_CZECH_BIN", "Czech, binary sort", true, true, true, true, 1029, 1250},
+    {"Czech_BIN2", "TSQL_CZECH_BIN2", "Czech, binary code point comparison sort", true, true, true, true, 1029,
+     1250},
+    {"Latin1_General_CI_AS", "TSQL_LATIN1_GENERAL_CI_AS",
+     "Latin1-General, case-insensitive, accent-sensitive, kanatype-insensitive, width-insensitive", false, false,
+     true, false, 1033, 1252},
+    {"Latin1_General_CS_AS", "TSQL_LATIN1_GENERAL_CS_AS",
+     "Latin1-General, case-sensitive, accent-sensitive, kanatype-insensitive, width-insensitive", false, true,
+     true, false, 1033, 1252},
+    {"Latin1_General_CI_AI", "TSQL_LATIN1_GENERAL_CI_AI",
+     "Latin1-General, case-insensitive, accent-insensitive, kanatype-insensitive, width-insensitive", false,
+     false, false, false, 1033, 1252},
+    {"Latin1_General_CS_AI", "TSQL_LATIN1_GENERAL_CS_AI",
+     "Latin1-General, case-sensitive, accent-insensitive, kanatype-insensitive, width-insensitive", false, true,
+     false, false, 1033, 1252},
+    {"Latin1_General_BIN", "TSQL_LATIN1_GENERAL_BIN", "Latin1-General, binary sort", false, true, true, true,
+     1033, 1252},
+    {"Latin1_General_BIN2", "TSQL_LATIN1_GENERAL_BIN2", "Latin1-General, binary code point comparison sort",
+     false, true, true, true, 1033, 1252},
+    {"SQL_Latin1_General_CP1_CI_AS", "TSQL_SQL_LATIN1_GENERAL_CP1_CI_AS",
+     "Latin1-General, case-insensitive, accent-sensitive, kanatype-insensitive, width-insensitive for Unicode "
+     "Data, SQL Server Sort Order 52 on Code Page 1252 for non-Unicode Data",
+     false, false, true, false, 1033, 1252},
+    {"SQL_Latin1_General_CP1_CS_AS", "TSQL_SQL_LATIN1_GENERAL_CP1_CS_AS",
+     "Latin1-General, case-sensitive, accent-sensitive, kanatype-insensitive, width-insensitive for Unicode "
+     "Data, SQL Server Sort Order 51 on Code Page 1252 for non-Unicode Data",
+     false, true, true, false, 1033, 1252},
+};
+
+bool sameNameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
     return true;
 }
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+// The next character of UTF-8 text at i (advanced past it); invalid bytes read as U+FFFD.
+char32_t nextChar(std::string_view s, std::size_t& i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+        ++i;
+        return kReplacement;
+    }
+    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        c = (c << 6) | (n & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return c;
 }
 
-// Plain ASCII has no accents: the order is that of the lower-case letters.
-int compareAscii(std::string_view x, std::string_view y) {
-    std::size_t n = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char cx = asciiLower(x[i]);
-        char cy = asciiLower(y[i]);
-        if (cx != cy) {
-            return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy) ? -1 : 1;
+bool isCzechLetterOfItsOwn(char32_t lower) {
+    return lower == 0x10D || lower == 0x159 || lower == 0x161 || lower == 0x17E;  // č ř š ž
+}
+
+// Primary weights: the letter without accent and case, shifted to leave room for the Czech
+// letters after their base letter (č after c, ch after h).
+std::uint32_t primaryOf(char32_t c, bool czech) {
+    char32_t lower = lowerChar(c);
+    std::uint32_t w = static_cast<std::uint32_t>(lowerChar(baseLetter(c))) << 1;
+    return czech && isCzechLetterOfItsOwn(lower) ? w | 1 : w;
+}
+
+constexpr std::uint32_t kCzechCh = (static_cast<std::uint32_t>('h') << 1) | 1;
+
+// Reads collation elements (one character, or the Czech "ch") from UTF-8 text.
+struct ElementReader {
+    std::string_view text;
+    bool czech;
+    std::size_t i = 0;
+    bool ascii = true;  // every character so far was ASCII
+
+    bool done() const { return i >= text.size(); }
+    std::uint32_t next() {
+        char32_t c = nextChar(text, i);
+        if (c >= 0x80) {
+            ascii = false;
+        } else if (czech && (c == 'c' || c == 'C') && i < text.size() && (text[i] == 'h' || text[i] == 'H')) {
+            ++i;
+            return kCzechCh;
+        }
+        return primaryOf(c, czech);
+    }
+};
+
+int sign(long long d) {
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
+
+int compareCodePoints(std::string_view a, std::string_view b) {
+    // UTF-8 bytes order as their code points do.
+    int c = a.compare(b);
+    return sign(c);
+}
+
+// After equal letters: the first character that differs in `level` decides (accent: its
+// lower-case form, case: lower case first).
+template <typename Key>
+int compareCharacters(std::string_view a, std::string_view b, Key key) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        auto x = key(nextChar(a, i));
+        auto y = key(nextChar(b, j));
+        if (x != y) {
+            return x < y ? -1 : 1;
         }
     }
-    return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+    return 0;
 }
 
 }  // namespace
 
+const Collation& collation(CollationId id) {
+    return kCollations[id < std::size(kCollations) ? id : 0];
+}
+
+namespace {
+
+// 468; SQL Server names the right operand's collation first.
+[[noreturn]] void throwConflict(CollationOf a, CollationOf b, std::string_view operation) {
+    Message m;
+    m.number = 468;
+    m.severity = 16;
+    m.state = 9;
+    m.text = "Cannot resolve the collation conflict between \"" + std::string(collation(b.id).name) + "\" and \"" +
+             std::string(collation(a.id).name) + "\" in the " + std::string(operation) + " operation.";
+    throw SqlError(std::move(m));
+}
+
+}  // namespace
+
+std::size_t collationCount() {
+    return std::size(kCollations);
+}
+
+std::optional<CollationId> findCollation(std::string_view name) {
+    if (sameNameAscii(name, "DATABASE_DEFAULT")) {
+        return kDefaultCollation;
+    }
+    for (std::size_t i = 0; i < std::size(kCollations); ++i) {
+        if (sameNameAscii(name, kCollations[i].name)) {
+            return static_cast<CollationId>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+CollationId collationNamed(std::string_view name) {
+    if (auto id = findCollation(name)) {
+        return *id;
+    }
+    throwSqlError(448, "Invalid collation '" + std::string(name) + "'.");
+}
+
+CollationOf combineCollations(CollationOf a, CollationOf b, std::string_view operation) {
+    if (a == b) {
+        return a;
+    }
+    if (a.label == CollationLabel::Explicit && b.label == CollationLabel::Explicit) {
+        if (a.id == b.id) {
+            return a;
+        }
+        throwConflict(a, b, operation);
+    }
+    if (a.label == CollationLabel::Explicit || b.label == CollationLabel::Explicit) {
+        return a.label == CollationLabel::Explicit ? a : b;
+    }
+    if (a.label == CollationLabel::None || b.label == CollationLabel::None) {
+        return {kDefaultCollation, CollationLabel::None};
+    }
+    if (a.label == CollationLabel::Implicit && b.label == CollationLabel::Implicit) {
+        return a.id == b.id ? a : CollationOf{kDefaultCollation, CollationLabel::None};
+    }
+    if (a.label == CollationLabel::Implicit || b.label == CollationLabel::Implicit) {
+        return a.label == CollationLabel::Implicit ? a : b;
+    }
+    return a;  // both coercible-default
+}
+
+CollationId comparisonCollation(CollationOf a, CollationOf b, std::string_view operation) {
+    if (a.id == b.id && a.label != CollationLabel::None && b.label != CollationLabel::None) {
+        return a.id;
+    }
+    bool conflict = (a.label == CollationLabel::Implicit && b.label == CollationLabel::Implicit) ||
+                    (a.label == CollationLabel::None && b.label != CollationLabel::Explicit) ||
+                    (b.label == CollationLabel::None && a.label != CollationLabel::Explicit);
+    if (conflict) {
+        throwConflict(a, b, operation);
+    }
+    return combineCollations(a, b, operation).id;
+}
+
 int compareText(std::string_view a, std::string_view b) {
+    return compareText(a, b, kDefaultCollation);
+}
+
+int compareText(std::string_view a, std::string_view b, CollationId id) {
+    const Collation& c = collation(id);
     a = trimTrailingBlanks(a);
     b = trimTrailingBlanks(b);
-    if (isAscii(a) && isAscii(b)) {
-        return compareAscii(a, b);
+    if (c.binary) {
+        return compareCodePoints(a, b);
     }
-    std::u32string x = utf8ToUtf32(a);
-    std::u32string y = utf8ToUtf32(b);
-    std::size_t n = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char32_t px = primaryWeight(x[i]);
-        char32_t py = primaryWeight(y[i]);
+    ElementReader x{a, c.czech};
+    ElementReader y{b, c.czech};
+    while (!x.done() && !y.done()) {
+        std::uint32_t px = x.next();
+        std::uint32_t py = y.next();
         if (px != py) {
             return px < py ? -1 : 1;
         }
     }
-    if (x.size() != y.size()) {
-        return x.size() < y.size() ? -1 : 1;
+    if (!x.done() || !y.done()) {
+        return x.done() ? -1 : 1;
     }
-    for (std::size_t i = 0; i < n; ++i) {  // same letters: the accents decide
-        char32_t sx = lowerChar(x[i]);
-        char32_t sy = lowerChar(y[i]);
-        if (sx != sy) {
-            return sx < sy ? -1 : 1;
+    // The same letters: accents decide, then case. ASCII letters of the same weight are the same
+    // letter in either case.
+    if (c.accentSensitive && !(x.ascii && y.ascii)) {
+        if (int r = compareCharacters(a, b, [](char32_t ch) { return lowerChar(ch); })) {
+            return r;
         }
     }
+    if (c.caseSensitive) {
+        return compareCharacters(a, b, [](char32_t ch) { return lowerChar(ch) == ch ? 0 : 1; });
+    }
     return 0;
+}
+
+bool sameLikeChar(char32_t a, char32_t b, CollationId id) {
+    if (a == b) {
+        return true;
+    }
+    const Collation& c = collation(id);
+    if (c.binary) {
+        return false;
+    }
+    if (primaryOf(a, c.czech) != primaryOf(b, c.czech)) {
+        return false;
+    }
+    if (c.accentSensitive && lowerChar(a) != lowerChar(b)) {
+        return false;
+    }
+    return !c.caseSensitive || (lowerChar(a) == a) == (lowerChar(b) == b);
 }
 
 std::string collationKey(std::string_view text) {

@@ -21,20 +21,16 @@ struct PatternItem {
     bool negated = false;
 };
 
-// Orders characters as the collation does: base letter first, then the accent; case ignored.
-int compareChars(char32_t a, char32_t b) {
-    return compareText(utf8FromChar(a), utf8FromChar(b));
+// Orders characters as the collation does.
+int compareChars(char32_t a, char32_t b, CollationId collation) {
+    return compareText(utf8FromChar(a), utf8FromChar(b), collation);
 }
 
-bool sameChar(char32_t a, char32_t b) {
-    return lowerChar(a) == lowerChar(b);
-}
-
-bool inSet(const PatternItem& item, char32_t c) {
+bool inSet(const PatternItem& item, char32_t c, CollationId collation) {
     bool found = false;
     for (const SetItem& s : item.set) {
-        if (s.from == s.to ? sameChar(s.from, c)
-                           : compareChars(s.from, c) <= 0 && compareChars(c, s.to) <= 0) {
+        if (s.from == s.to ? sameLikeChar(s.from, c, collation)
+                           : compareChars(s.from, c, collation) <= 0 && compareChars(c, s.to, collation) <= 0) {
             found = true;
             break;
         }
@@ -106,14 +102,14 @@ std::vector<PatternItem> compile(const std::u32string& p, std::optional<char32_t
     return items;
 }
 
-bool matchesOne(const PatternItem& item, char32_t c) {
+bool matchesOne(const PatternItem& item, char32_t c, CollationId collation) {
     switch (item.kind) {
         case PatternItem::One:
             return true;
         case PatternItem::Literal:
-            return sameChar(item.ch, c);
+            return sameLikeChar(item.ch, c, collation);
         case PatternItem::Set:
-            return inSet(item, c);
+            return inSet(item, c, collation);
         case PatternItem::AnyRun:
             return false;
     }
@@ -121,7 +117,7 @@ bool matchesOne(const PatternItem& item, char32_t c) {
 }
 
 // Greedy matching with backtracking to the last '%': linear in practice, never exponential.
-bool matches(const std::u32string& t, const std::vector<PatternItem>& items) {
+bool matches(const std::u32string& t, const std::vector<PatternItem>& items, CollationId collation) {
     std::size_t ti = 0;
     std::size_t pi = 0;
     std::size_t starItem = std::string::npos;
@@ -130,7 +126,7 @@ bool matches(const std::u32string& t, const std::vector<PatternItem>& items) {
         if (pi < items.size() && items[pi].kind == PatternItem::AnyRun) {
             starItem = pi++;
             starText = ti;
-        } else if (pi < items.size() && matchesOne(items[pi], t[ti])) {
+        } else if (pi < items.size() && matchesOne(items[pi], t[ti], collation)) {
             ++pi;
             ++ti;
         } else if (starItem != std::string::npos) {
@@ -149,15 +145,15 @@ bool matches(const std::u32string& t, const std::vector<PatternItem>& items) {
 }  // namespace
 
 bool likeMatch(std::string_view text, std::string_view pattern, std::optional<char32_t> escape,
-               bool unicode) {
+               bool unicode, CollationId collation) {
     std::u32string t = utf8ToUtf32(text);
     std::vector<PatternItem> items = compile(utf8ToUtf32(pattern), escape);
-    if (matches(t, items)) {
+    if (matches(t, items, collation)) {
         return true;
     }
     while (!unicode && !t.empty() && t.back() == U' ') {
         t.pop_back();
-        if (matches(t, items)) {
+        if (matches(t, items, collation)) {
             return true;
         }
     }
