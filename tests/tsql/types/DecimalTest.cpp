@@ -49,6 +49,10 @@ TEST(Decimal, RoundingHalfAwayCuttingAndPrecision) {
     EXPECT_FALSE(rescaleDecimal(parsed("99999999999999999999999999999999999999"), 2));
     EXPECT_TRUE(fitsPrecision(parsed("999.99"), 5));
     EXPECT_FALSE(fitsPrecision(parsed("1000.00"), 5));
+    EXPECT_TRUE(fitsPrecision(parsed("99999999999999999999999999999999999999"), 38));
+    EXPECT_FALSE(fitsPrecision(parsed("99999999999999999999999999999999999999"), 37));
+    EXPECT_TRUE(fitsPrecision(parsed("0"), 1));
+    EXPECT_FALSE(fitsPrecision(parsed("1"), 0));
 }
 
 TEST(Decimal, ArithmeticIsExact) {
@@ -64,6 +68,11 @@ TEST(Decimal, ArithmeticIsExact) {
     auto twiceTheLargest = addDecimal(parsed("99999999999999999999999999999999999999"),
                                       parsed("99999999999999999999999999999999999999"));
     EXPECT_TRUE(!twiceTheLargest || !fitsPrecision(*twiceTheLargest, 38));
+    // two values of one scale whose units together pass 128 bits still add when their zeros allow
+    EXPECT_EQ(text(addDecimal(parsed("9999999999999999999999999999999999999.0"),
+                              parsed("9999999999999999999999999999999999999.0"))),
+              "19999999999999999999999999999999999998");
+    EXPECT_EQ(text(addDecimal(parsed("-12.500000"), parsed("0.250000"), true)), "-12.750000");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -857,14 +856,20 @@ bool comparisonHolds(const std::string& op, int c) {
     }
 }
 
-// What a column of the current row holds, for the memory limit. Asking SQLite for the bytes of a
-// number would make it write the number out as text first: a number counts as its 8 bytes.
-std::size_t storedBytes(sqlite3_stmt* stmt, int column) {
-    int type = sqlite3_column_type(stmt, column);
-    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-        return static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+// What a value read from a row holds, for the memory limit: a text or binary its bytes, a number
+// its 8 bytes, NULL nothing.
+std::size_t heldBytes(const Value& v) {
+    if (v.isText()) {
+        return v.asText().size();
     }
-    return type == SQLITE_NULL ? 0 : 8;
+    if (v.isBlob()) {
+        return v.asBlob().size();
+    }
+    return v.isNull() ? 0 : 8;
+}
+
+bool isArithmeticOperator(char c) {
+    return c == '+' || c == '-' || c == '*' || c == '/' || c == '%';
 }
 
 }  // namespace
@@ -890,13 +895,14 @@ void Interpreter::stepRows(CompiledPlan& p, bool kept, std::vector<Value>& value
                     unpackValues(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i), packedTypes, packedRow);
                 } else {
                     values.push_back(columnValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
+                    bytes += sizeof(Value) + heldBytes(values.back());
                 }
-                bytes += sizeof(Value) + storedBytes(stmt, i);
             }
-            if (p.packedColumns) {
-                std::move(packedRow.begin(), packedRow.end(), std::back_inserter(values));
-                packedRow.clear();
+            for (Value& v : packedRow) {
+                bytes += sizeof(Value) + heldBytes(v);
+                values.push_back(std::move(v));
             }
+            packedRow.clear();
             if (limit != 0 && s_.heldResultBytes + bytes > limit) {
                 sqlite3_reset(stmt);
                 throwOutOfMemory();
@@ -955,7 +961,7 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
             return v->value;
         }
         case ExprKind::GlobalVariable:
-            if (e.op.size() == 12 && e.op == "FETCH_STATUS") {
+            if (std::string_view(e.op) == "FETCH_STATUS") {
                 return Value::integer(s_.fetchStatus);
             }
             if (e.op == "ROWCOUNT" || e.op == "TRANCOUNT" || e.op == "ERROR") {
@@ -963,7 +969,7 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
             }
             return std::nullopt;
         case ExprKind::Binary: {
-            if (e.op.size() != 1 || std::string_view("+-*/%").find(e.op[0]) == std::string_view::npos) {
+            if (e.op.size() != 1 || !isArithmeticOperator(e.op[0])) {
                 return std::nullopt;
             }
             std::optional<Value> left, right;

@@ -217,6 +217,14 @@ bool fitsPrecision(const Decimal& d, int precision) {
 }
 
 std::optional<Decimal> addDecimal(const Decimal& a, const Decimal& b, bool subtract) {
+    if (a.scale == b.scale) {  // the common case (a sum kept at its column's scale): add as they are
+        Int128 r;
+        bool overflow = subtract ? __builtin_sub_overflow(a.units, b.units, &r)
+                                 : __builtin_add_overflow(a.units, b.units, &r);
+        if (!overflow) {
+            return Decimal{r, a.scale};
+        }
+    }
     auto ab = aligned(stripped(a), stripped(b));
     if (!ab) {
         return std::nullopt;
