@@ -10,6 +10,10 @@
 //   DATETIME2(n)  -> text "YYYY-MM-DD HH:MM:SS.fffffff" (always 7 fraction digits)
 //   DATE          -> text "YYYY-MM-DD"
 //   TIME(n)       -> text "HH:MM:SS.fffffff"
+//   DATETIMEOFFSET(n) -> text "YYYY-MM-DD HH:MM:SS.fffffff +HH:MM": the UTC instant, then the
+//                    offset (08:00 at +01:00 is "... 07:00:00.0000000 +01:00"), so that text order
+//                    is the order of instants; compared under the "TSQL_INSTANT" collation, which
+//                    looks at the instant only
 //   UNIQUEIDENTIFIER -> text, 36 characters, upper case
 //   BINARY/VARBINARY/IMAGE -> blob
 #pragma once
@@ -50,6 +54,7 @@ enum class TypeId {
     VarBinary,
     Image,
     SqlVariant,
+    DateTimeOffset,  // last: the numbers of the others are kept in compiled statements
 };
 
 struct TypeInfo {
@@ -57,7 +62,7 @@ struct TypeInfo {
 
     TypeId id = TypeId::Null;
     int length = 0;     // characters for strings, bytes for binary; kMax for (MAX); 0 = not given
-    int precision = 0;  // NUMERIC precision, fractional digits of TIME/DATETIME2
+    int precision = 0;  // NUMERIC precision, fractional digits of TIME/DATETIME2/DATETIMEOFFSET
     int scale = 0;      // NUMERIC scale
 
     bool operator==(const TypeInfo&) const = default;

@@ -283,6 +283,8 @@ int systemTypeId(TypeId id) {
             return 34;
         case TypeId::SqlVariant:
             return 98;
+        case TypeId::DateTimeOffset:
+            return 43;
         default:
             return 0;
     }
@@ -300,7 +302,22 @@ const TypeId kAllTypes[] = {TypeId::Bit,           TypeId::TinyInt,
                             TypeId::DateTime,      TypeId::DateTime2,
                             TypeId::SmallDateTime, TypeId::UniqueIdentifier,
                             TypeId::Binary,        TypeId::VarBinary,
-                            TypeId::Image,         TypeId::SqlVariant};
+                            TypeId::Image,         TypeId::SqlVariant,
+                            TypeId::DateTimeOffset};
+
+// Precision and scale the catalog shows for a type: for TIME, DATETIME2 and DATETIMEOFFSET the
+// characters of the longest text and the fraction digits (datetimeoffset(7): 34 and 7).
+std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
+    if (t.id == TypeId::Numeric) {
+        return {t.precision, t.scale};
+    }
+    if (!hasFractionDigits(t.id)) {
+        return {0, 0};
+    }
+    int digits = t.precision == 0 ? 7 : t.precision;
+    int whole = t.id == TypeId::Time ? 8 : t.id == TypeId::DateTime2 ? 19 : 26;
+    return {whole + (digits > 0 ? digits + 1 : 0), digits};
+}
 
 Value str(std::string s) {
     return Value::text(std::move(s), TypeId::NVarChar);
@@ -553,7 +570,8 @@ std::vector<std::vector<Value>> systemViewRows(
                 Value dtPrecision = isDateTimeType(ty.id)
                                         ? num(ty.id == TypeId::DateTime                                 ? 3
                                               : ty.id == TypeId::Date || ty.id == TypeId::SmallDateTime ? 0
-                                                                                                        : 7,
+                                              : ty.precision == 0                                      ? 7
+                                                                                                        : ty.precision,
                                               TypeId::SmallInt)
                                         : nul();
                 rows.push_back({str(catalogName), str("dbo"), str(t->name), str(c.name), num(pos),
@@ -749,20 +767,20 @@ std::vector<std::vector<Value>> systemViewRows(
                 ++pos;
                 int sys = systemTypeId(c.type.id);
                 int len = byteLength(c.type);
-                int prec = c.type.id == TypeId::Numeric ? c.type.precision : 0;
+                auto [prec, scale] = catalogPrecisionScale(c.type);
                 std::int64_t defaultId = c.defaultName.empty() ? 0 : t->objectId * 1000 + pos;
                 if (k == "syscolumns") {
                     rows.push_back({str(c.name), num(t->objectId), num(sys, TypeId::TinyInt),
                                     num(sys, TypeId::SmallInt), num(len, TypeId::SmallInt),
-                                    num(prec, TypeId::TinyInt), num(c.type.scale, TypeId::TinyInt),
+                                    num(prec, TypeId::TinyInt), num(scale, TypeId::TinyInt),
                                     num(pos, TypeId::SmallInt), num(pos, TypeId::SmallInt),
                                     num(c.nullable ? 1 : 0), num(c.isComputed() ? 1 : 0),
-                                    num(prec, TypeId::SmallInt), num(c.type.scale), num(defaultId),
+                                    num(prec, TypeId::SmallInt), num(scale), num(defaultId),
                                     num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt)});
                 } else {
                     rows.push_back({num(t->objectId), str(c.name), num(pos), num(sys, TypeId::TinyInt),
                                     num(sys), num(len, TypeId::SmallInt), num(prec, TypeId::TinyInt),
-                                    num(c.type.scale, TypeId::TinyInt), collationName(c),
+                                    num(scale, TypeId::TinyInt), collationName(c),
                                     num(c.nullable ? 1 : 0, TypeId::Bit), num(c.identity ? 1 : 0, TypeId::Bit),
                                     num(c.isComputed() ? 1 : 0, TypeId::Bit), num(defaultId)});
                 }
@@ -771,6 +789,9 @@ std::vector<std::vector<Value>> systemViewRows(
     } else if (k == "systypes" || k == "sys.types") {
         for (TypeId id : kAllTypes) {
             TypeInfo t = declarationDefaults(TypeInfo{id});
+            if (hasFractionDigits(id)) {
+                std::tie(t.precision, t.scale) = catalogPrecisionScale(t);
+            }
             int sys = systemTypeId(id);
             int len = byteLength(t);
             bool variable = id == TypeId::VarChar || id == TypeId::NVarChar || id == TypeId::VarBinary;

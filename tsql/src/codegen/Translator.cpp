@@ -154,6 +154,9 @@ std::string Translator::textCollate(const Sql& s, CollationId id) {
     if (isStringType(s.type.id)) {
         return "(" + s.text + ")" + collateClause(id);
     }
+    if (s.type.id == TypeId::DateTimeOffset) {  // equal when the instant is, whatever the offsets
+        return "(" + s.text + ") COLLATE TSQL_INSTANT";
+    }
     return s.text;
 }
 
@@ -637,6 +640,8 @@ Sql Translator::compare(const Expr& e, const Scope& scope) {
                              ? comparisonCollation(x.collation, y.collation, comparisonName(e.op))
                              : (isStringType(x.type.id) ? x : y).collation.id;
         left = "(" + x.text + ")" + collateClause(id);
+    } else if (x.type.id == TypeId::DateTimeOffset) {
+        left = textCollate(x);
     }
     r.text = "(" + left + " " + e.op + " " + y.text + ")";
     return r;
@@ -2356,7 +2361,7 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
                     Sql conv = convert(c, types[i], false);
                     wrap += (i ? ", " : "") +
                             (isStringType(types[i].id) ? "(" + conv.text + ")" + collateClause(collations[i].id)
-                                                       : conv.text) +
+                                                       : textCollate(conv)) +
                             " AS " + quoteIdentifier(outName);
                 }
                 part = wrap + " FROM (" + part + ") AS \"__p\"";
@@ -2443,6 +2448,9 @@ std::string Translator::affinity(const TypeInfo& t, CollationId collation) {
     }
     if (isStringType(t.id)) {
         return "TEXT" + collateClause(collation);
+    }
+    if (t.id == TypeId::DateTimeOffset) {
+        return "TEXT COLLATE TSQL_INSTANT";
     }
     if (isBinaryType(t.id)) {
         return "BLOB";

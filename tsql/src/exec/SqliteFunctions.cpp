@@ -71,6 +71,16 @@ int collateNamed(void* id, int n1, const void* a, int n2, const void* b) {
                        static_cast<CollationId>(reinterpret_cast<std::uintptr_t>(id)));
 }
 
+// DATETIMEOFFSET storage: the UTC instant ("YYYY-MM-DD HH:MM:SS.fffffff", 27 characters) and then
+// the offset; two values are equal when their instants are.
+int collateInstant(void*, int n1, const void* a, int n2, const void* b) {
+    constexpr int kInstant = 27;
+    int l1 = std::min(n1, kInstant);
+    int l2 = std::min(n2, kInstant);
+    int c = std::memcmp(a, b, static_cast<std::size_t>(std::min(l1, l2)));
+    return c != 0 ? c : l1 - l2;
+}
+
 struct CallSpec {
     const BuiltinFunction* fn = nullptr;
     std::vector<TypeInfo> types;
@@ -615,6 +625,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
         std::string name(collation(static_cast<CollationId>(id)).sqliteName);
         sqlite3_create_collation(db, name.c_str(), SQLITE_UTF8, reinterpret_cast<void*>(id), collateNamed);
     }
+    sqlite3_create_collation(db, "TSQL_INSTANT", SQLITE_UTF8, nullptr, collateInstant);
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const int vol = SQLITE_UTF8;
     sqlite3_create_function(db, "tsql_call", -1, det, session, callBuiltin, nullptr, nullptr);

@@ -2379,7 +2379,7 @@ TypeInfo Parser::parseType() {
             }
             if (type.id == TypeId::Numeric || type.id == TypeId::Float || type.id == TypeId::Real) {
                 type.precision = static_cast<int>(v);
-            } else if (type.id == TypeId::DateTime2 || type.id == TypeId::Time) {
+            } else if (hasFractionDigits(type.id)) {
                 type.precision = static_cast<int>(v);
             } else {
                 type.length = static_cast<int>(v);

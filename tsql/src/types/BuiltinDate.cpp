@@ -1,6 +1,6 @@
 // Date builtins: GETDATE and friends, DATEADD, DATEDIFF, DATEPART, DATENAME, YEAR, MONTH, DAY,
 // DATEFROMPARTS, DATETIMEFROMPARTS, TIMEFROMPARTS, DATETIME2FROMPARTS, SMALLDATETIMEFROMPARTS, EOMONTH,
-// ISDATE.
+// ISDATE, SYSDATETIMEOFFSET, SWITCHOFFSET, TODATETIMEOFFSET.
 #include <limits>
 
 #include "types/BuiltinSupport.h"
@@ -14,6 +14,7 @@ namespace {
 constexpr TypeInfo kDateTime{TypeId::DateTime};
 constexpr TypeInfo kDateTime2{TypeId::DateTime2, 0, 7, 0};
 constexpr TypeInfo kDate{TypeId::Date};
+constexpr TypeInfo kDateTimeOffset{TypeId::DateTimeOffset, 0, 7, 0};
 
 // A date argument: date/time values as they are, numbers as days since 1900-01-01 (as DATETIME),
 // text parsed as a date literal.
@@ -26,6 +27,19 @@ DateTimeValue dateArg(const Value& v) {
         return parseDateTimeFor(v.asText(), TypeId::DateTime2);
     }
     return *dateTimeOf(convertValue(v, kDateTime));
+}
+
+// The instant of a date argument, for counting between two of them: a DATETIMEOFFSET (also one
+// written as text) at UTC, any other date as it is.
+DateTimeValue instantArg(const Value& v) {
+    TypeInfo t = staticTypeOf(v);
+    if (t.id == TypeId::DateTimeOffset) {
+        return dateTimeOffsetOf(v)->utc();
+    }
+    if (isStringType(t.id)) {
+        return parseDateTimeOffsetFor(v.asText(), 7).utc();
+    }
+    return dateArg(v);
 }
 
 // The datepart argument; an unknown name is reported with the function's name ("dateadd option").
@@ -49,6 +63,10 @@ Value sysdatetimeEval(Args, const FunctionContext& ctx) {
 Value sysutcdatetimeEval(Args, const FunctionContext& ctx) {
     return clockValue(ctx.utcNow, kDateTime2);
 }
+Value sysdatetimeoffsetEval(Args, const FunctionContext& ctx) {
+    auto offset = std::chrono::round<std::chrono::minutes>(ctx.now - ctx.utcNow);
+    return makeDateTimeOffsetValue({fromClock(ctx.now), static_cast<int>(offset.count())}, kDateTimeOffset);
+}
 
 TypeInfo datetimeType(ArgTypes) {
     return kDateTime;
@@ -58,6 +76,9 @@ TypeInfo datetime2Type(ArgTypes) {
 }
 TypeInfo dateType(ArgTypes) {
     return kDate;
+}
+TypeInfo datetimeoffsetType(ArgTypes) {
+    return kDateTimeOffset;
 }
 TypeInfo bigintType(ArgTypes) {
     return {TypeId::BigInt};
@@ -84,6 +105,14 @@ Value dateaddEval(Args a, const FunctionContext&) {
         number < std::numeric_limits<std::int32_t>::min()) {
         throwOverflowConverting("expression", TypeId::Int);
     }
+    if (type.id == TypeId::DateTimeOffset) {
+        DateTimeOffsetValue v = *dateTimeOffsetOf(a[2]);
+        DateTimeOffsetValue r{dateAdd(part, number, v.local, type.id), v.offsetMinutes};
+        if (!inOffsetRange(r)) {  // the local time fits but the instant does not
+            throwSqlError(517, "Adding a value to a 'datetimeoffset' column caused an overflow.");
+        }
+        return makeDateTimeOffsetValue(r, type);
+    }
     DateTimeValue r = dateAdd(part, number, dateArg(a[2]), type.id);
     return makeDateTimeValue(r, type);
 }
@@ -93,7 +122,7 @@ Value datediffEval(Args a, const FunctionContext&) {
     if (a[1].isNull() || a[2].isNull()) {
         return Value::null();
     }
-    return Value::integer(dateDiff(part, dateArg(a[1]), dateArg(a[2])));
+    return Value::integer(dateDiff(part, instantArg(a[1]), instantArg(a[2])));
 }
 
 Value datediffBigEval(Args a, const FunctionContext&) {
@@ -102,14 +131,14 @@ Value datediffBigEval(Args a, const FunctionContext&) {
         return Value::null();
     }
     try {
-        return Value::integer(dateDiff(part, dateArg(a[1]), dateArg(a[2])), TypeId::BigInt);
+        return Value::integer(dateDiff(part, instantArg(a[1]), instantArg(a[2])), TypeId::BigInt);
     } catch (const SqlError& e) {
         if (e.number() != 535) {
             throw;
         }
         // beyond an int: count again without the int limit
-        DateTimeValue x = dateArg(a[1]);
-        DateTimeValue y = dateArg(a[2]);
+        DateTimeValue x = instantArg(a[1]);
+        DateTimeValue y = instantArg(a[2]);
         __int128 ticks =
             (static_cast<__int128>(y.days) - x.days) * DateTimeValue::kTicksPerDay + (y.ticks - x.ticks);
         __int128 perUnit = part == DatePart::Nanosecond ? 1 : part == DatePart::Microsecond ? 10 : 10'000;
@@ -118,10 +147,30 @@ Value datediffBigEval(Args a, const FunctionContext&) {
     }
 }
 
+// The offset DATEPART and DATENAME report for tzoffset: a DATETIMEOFFSET's own (also one written as
+// text), 0 for DATETIME2; the older date types have none (9810).
+int offsetPartOf(const Value& v, const char* function) {
+    TypeInfo t = staticTypeOf(v);
+    if (t.id == TypeId::DateTimeOffset) {
+        return dateTimeOffsetOf(v)->offsetMinutes;
+    }
+    if (isStringType(t.id)) {
+        return parseDateTimeOffsetFor(v.asText(), 7).offsetMinutes;
+    }
+    if (t.id == TypeId::DateTime2) {
+        return 0;
+    }
+    throwSqlError(9810, std::string("The datepart tzoffset is not supported by date function ") + function +
+                            " for data type " + typeName(t.id == TypeId::Null ? TypeId::Int : t.id) + ".");
+}
+
 Value datepartEval(Args a, const FunctionContext&) {
     DatePart part = partArg(a[0], "datepart");
     if (a[1].isNull()) {
         return Value::null();
+    }
+    if (part == DatePart::TzOffset) {
+        return Value::integer(offsetPartOf(a[1], "datepart"));
     }
     return Value::integer(datePart(part, dateArg(a[1])));
 }
@@ -131,7 +180,69 @@ Value datenameEval(Args a, const FunctionContext&) {
     if (a[1].isNull()) {
         return Value::null();
     }
+    if (part == DatePart::TzOffset) {
+        return Value::text(offsetText(offsetPartOf(a[1], "datename")));
+    }
     return Value::text(dateName(part, dateArg(a[1])));
+}
+
+// The offset argument of SWITCHOFFSET and TODATETIMEOFFSET: minutes as an integer or "+hh:mm".
+int offsetArg(const Value& v, const char* function) {
+    std::optional<int> minutes;
+    TypeInfo t = staticTypeOf(v);
+    if (isStringType(t.id)) {
+        minutes = parseOffsetText(v.asText());
+    } else if (isExactNumericType(t.id)) {
+        std::int64_t n = intArg(v);
+        if (n >= -DateTimeOffsetValue::kMaxOffsetMinutes && n <= DateTimeOffsetValue::kMaxOffsetMinutes) {
+            minutes = static_cast<int>(n);
+        }
+    }
+    if (!minutes) {
+        throwSqlError(9812, std::string("The timezone provided to builtin function ") + function + " is invalid.");
+    }
+    return *minutes;
+}
+
+// DATETIMEOFFSET with the fraction digits of the argument's type (7 for a type without them).
+TypeInfo offsetResultType(ArgTypes t) {
+    if (!t.empty() && hasFractionDigits(t[0].id)) {
+        return {TypeId::DateTimeOffset, 0, t[0].precision == 0 ? 7 : t[0].precision, 0};
+    }
+    return kDateTimeOffset;
+}
+
+[[noreturn]] void throwOffsetOverflow() {
+    throwSqlError(517, "Adding a value to a 'datetimeoffset' column caused an overflow.");
+}
+
+// SWITCHOFFSET: the same instant seen at another offset.
+Value switchoffsetEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    TypeInfo type = offsetResultType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    Value v = implicitConvert(a[0], type);
+    int offset = offsetArg(a[1], "switchoffset");
+    DateTimeOffsetValue r = DateTimeOffsetValue::fromUtc(dateTimeOffsetOf(v)->utc(), offset);
+    if (!inOffsetRange(r)) {
+        throwOffsetOverflow();
+    }
+    return makeDateTimeOffsetValue(r, type);
+}
+
+// TODATETIMEOFFSET: the same local time, now at the given offset.
+Value todatetimeoffsetEval(Args a, const FunctionContext&) {
+    if (anyNull(a)) {
+        return Value::null();
+    }
+    TypeInfo type = offsetResultType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    Value local = implicitConvert(a[0], {TypeId::DateTime2, 0, type.precision, 0});
+    DateTimeOffsetValue r{*dateTimeOf(local), offsetArg(a[1], "todatetimeoffset")};
+    if (!inOffsetRange(r)) {
+        throwOffsetOverflow();
+    }
+    return makeDateTimeOffsetValue(r, type);
 }
 
 Value partOf(const Value& v, DatePart part) {
@@ -308,6 +419,9 @@ constexpr BuiltinFunction kDateFunctions[] = {
     {"GETUTCDATE", 0, 0, datetimeType, typed<getutcdateEval, datetimeType>},
     {"SYSDATETIME", 0, 0, datetime2Type, typed<sysdatetimeEval, datetime2Type>},
     {"SYSUTCDATETIME", 0, 0, datetime2Type, typed<sysutcdatetimeEval, datetime2Type>},
+    {"SYSDATETIMEOFFSET", 0, 0, datetimeoffsetType, typed<sysdatetimeoffsetEval, datetimeoffsetType>},
+    {"SWITCHOFFSET", 2, 2, offsetResultType, typed<switchoffsetEval, offsetResultType>},
+    {"TODATETIMEOFFSET", 2, 2, offsetResultType, typed<todatetimeoffsetEval, offsetResultType>},
     {"DATEADD", 3, 3, dateaddType, typed<dateaddEval, dateaddType>, true},
     {"DATEDIFF", 3, 3, intResult, typed<datediffEval, intResult>, true},
     {"DATEDIFF_BIG", 3, 3, bigintType, typed<datediffBigEval, bigintType>, true},

@@ -361,8 +361,32 @@ Value toNumeric(const Value& v, TypeId from, const TypeInfo& target) {
     return Value({target.id}, checkedMoney(d, target.id, from));
 }
 
+Value toDateTimeOffset(const Value& v, TypeId from, const TypeInfo& target, int style) {
+    int digits = target.precision == 0 ? 7 : target.precision;
+    if (isStringType(from)) {
+        return makeDateTimeOffsetValue(parseDateTimeOffsetFor(textOf(v), digits, style), target);
+    }
+    if (!isDateTimeType(from)) {
+        throwExplicitNotAllowed(from, target.id);
+    }
+    if (style > 1) {
+        throwSqlError(9809, "The style " + std::to_string(style) + " is not supported for conversions from " +
+                                typeName(from) + " to datetimeoffset.");
+    }
+    DateTimeOffsetValue r = *dateTimeOffsetOf(v);  // another date type: its local time at +00:00
+    r.local = roundForType(r.local, TypeId::DateTime2, digits);
+    if (!inOffsetRange(r)) {
+        throwSqlError(242, "The conversion of a " + typeName(from) +
+                               " data type to a datetimeoffset data type resulted in an out-of-range value.");
+    }
+    return makeDateTimeOffsetValue(r, target);
+}
+
 Value toDateTime(const Value& v, TypeId from, const TypeInfo& target, int style) {
     TypeId to = target.id;
+    if (to == TypeId::DateTimeOffset) {
+        return toDateTimeOffset(v, from, target, style);
+    }
     int digits = target.precision == 0 ? 7 : target.precision;
     DateTimeValue dt;
     if (isStringType(from)) {
@@ -498,6 +522,10 @@ Value toBinary(const Value& v, TypeId from, const TypeInfo& target, int style) {
 std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
     if (isStringType(from)) {
         return textOf(v);
+    }
+    if (from == TypeId::DateTimeOffset) {
+        int digits = v.type().precision == 0 ? 7 : v.type().precision;
+        return formatOffsetStyle(*dateTimeOffsetOf(v), style >= 0 ? style : 121, digits);
     }
     if (isDateTimeType(from)) {
         int digits = v.type().precision == 0 ? 7 : v.type().precision;

@@ -543,6 +543,15 @@ DateTimeValue parseDateTimeFor(std::string_view text, TypeId target) {
         throwSqlError(242, "The conversion of a varchar data type to a " + typeName(target) +
                                " data type resulted in an out-of-range value.");
     };
+    if (!legacy) {  // the newer types read a literal with an offset and drop the offset
+        OffsetSplit split = splitOffset(text);
+        if (split.malformedOffset) {
+            throwDateFromString();
+        }
+        if (split.offsetMinutes) {
+            return parseDateTimeFor(split.dateTime, target);
+        }
+    }
     std::string_view t = trimWhitespace(text);
     std::optional<DateTimeValue> v;
     const bool dayBeforeMonth = legacy && (tCurrentDateOrder == DateOrder::dmy || tCurrentDateOrder == DateOrder::ydm);
@@ -657,6 +666,9 @@ std::string formatStorage(const DateTimeValue& v, TypeId type) {
 }
 
 DateTimeValue fromStorage(std::string_view text) {
+    if (auto withOffset = offsetFromStorage(text)) {
+        return withOffset->local;
+    }
     if (auto fixed = fromFixedForm(text)) {
         return *fixed;
     }
@@ -887,6 +899,7 @@ std::optional<DatePart> datePartFromName(std::string_view name) {
         {"MCS", DatePart::Microsecond}, {"NANOSECOND", DatePart::Nanosecond},
         {"NS", DatePart::Nanosecond},   {"ISO_WEEK", DatePart::IsoWeek},
         {"ISOWK", DatePart::IsoWeek},   {"ISOWW", DatePart::IsoWeek},
+        {"TZOFFSET", DatePart::TzOffset}, {"TZ", DatePart::TzOffset},
     };
     for (const Entry& e : kNames) {
         if (e.name == n) {
@@ -945,6 +958,9 @@ bool partSupported(DatePart part, TypeId type) {
     bool timePart = part == DatePart::Hour || part == DatePart::Minute || part == DatePart::Second ||
                     part == DatePart::Millisecond || part == DatePart::Microsecond ||
                     part == DatePart::Nanosecond;
+    if (part == DatePart::TzOffset) {
+        return false;  // an offset is no amount of time to add or count
+    }
     if (type == TypeId::Date) {
         return !timePart;
     }
@@ -957,7 +973,7 @@ bool partSupported(DatePart part, TypeId type) {
 std::string partName(DatePart part) {
     static constexpr std::string_view kNames[] = {
         "year", "quarter", "month",  "dayofyear",   "day",         "week",       "weekday",
-        "hour", "minute",  "second", "millisecond", "microsecond", "nanosecond", "iso_week"};
+        "hour", "minute",  "second", "millisecond", "microsecond", "nanosecond", "iso_week", "tzoffset"};
     return std::string(kNames[static_cast<int>(part)]);
 }
 
@@ -1123,11 +1139,16 @@ std::int64_t datePart(DatePart part, const DateTimeValue& v) {
             return f.fraction * 100;
         case DatePart::IsoWeek:
             return isoWeek(v.days);
+        case DatePart::TzOffset:
+            return 0;  // a value without an offset is at +00:00
     }
     return 0;
 }
 
 std::string dateName(DatePart part, const DateTimeValue& v) {
+    if (part == DatePart::TzOffset) {
+        return offsetText(0);
+    }
     if (part == DatePart::Month) {
         return std::string(kMonthNames[civilFromDays(v.days).month - 1]);
     }
@@ -1135,6 +1156,173 @@ std::string dateName(DatePart part, const DateTimeValue& v) {
         return std::string(kDayNames[weekdayOf(v.days) - 1]);
     }
     return std::to_string(datePart(part, v));
+}
+
+// ---- DATETIMEOFFSET ------------------------------------------------------------------------------
+
+DateTimeValue DateTimeOffsetValue::utc() const {
+    return normalised(local.days, local.ticks - offsetMinutes * kTicksPerMinute);
+}
+
+DateTimeOffsetValue DateTimeOffsetValue::fromUtc(const DateTimeValue& utc, int offsetMinutes) {
+    return {normalised(utc.days, utc.ticks + offsetMinutes * kTicksPerMinute), offsetMinutes};
+}
+
+std::string offsetText(int minutes) {
+    int m = minutes < 0 ? -minutes : minutes;
+    return fmt("%c%02d:%02d", minutes < 0 ? '-' : '+', m / 60, m % 60);
+}
+
+namespace {
+
+// "hh:mm" with one or two digits each, nothing else; minutes of the offset, sign not applied.
+std::optional<int> offsetMagnitude(std::string_view t) {
+    std::size_t colon = t.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || t.size() - colon - 1 == 0 ||
+        t.size() - colon - 1 > 2) {
+        return std::nullopt;
+    }
+    int hours = 0;
+    int minutes = 0;
+    if (!digitsAt(t, 0, colon, hours) || !digitsAt(t, colon + 1, t.size() - colon - 1, minutes)) {
+        return std::nullopt;
+    }
+    return hours * 60 + minutes + (minutes > 59 ? 100'000 : 0);  // a bad minute never fits the range
+}
+
+bool offsetInRange(int minutes) {
+    return minutes >= -DateTimeOffsetValue::kMaxOffsetMinutes && minutes <= DateTimeOffsetValue::kMaxOffsetMinutes;
+}
+
+}  // namespace
+
+std::optional<int> parseOffsetText(std::string_view text) {
+    std::string_view t = trimWhitespace(text);
+    int sign = 1;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        sign = t.front() == '-' ? -1 : 1;
+        t = trimWhitespace(t.substr(1));
+    }
+    auto m = offsetMagnitude(t);
+    if (!m || !offsetInRange(*m)) {
+        return std::nullopt;
+    }
+    return sign * *m;
+}
+
+OffsetSplit splitOffset(std::string_view text) {
+    std::string_view t = trimWhitespace(text);
+    if (!t.empty() && (t.back() == 'Z' || t.back() == 'z') && t.size() > 1 &&
+        std::isdigit(static_cast<unsigned char>(t[t.size() - 2]))) {
+        return {t.substr(0, t.size() - 1), 0};
+    }
+    std::size_t sign = t.find_last_of("+-");
+    if (sign == std::string_view::npos) {
+        return {t, std::nullopt};
+    }
+    std::string_view before = trimWhitespace(t.substr(0, sign));
+    if (!before.empty() && before.size() == sign &&
+        !std::isdigit(static_cast<unsigned char>(before.back()))) {
+        return {t, std::nullopt};  // the sign is part of something else
+    }
+    std::string_view after = trimWhitespace(t.substr(sign + 1));
+    auto m = offsetMagnitude(after);
+    if (!m) {
+        return {t, std::nullopt};  // "2021-12-31": a dash of the date, no offset
+    }
+    int minutes = t[sign] == '-' ? -*m : *m;
+    OffsetSplit r{before, minutes};
+    r.malformedOffset = !offsetInRange(minutes);
+    return r;
+}
+
+bool inOffsetRange(const DateTimeOffsetValue& v) {
+    return offsetInRange(v.offsetMinutes) && inRangeFor(v.local, TypeId::DateTime2) &&
+           inRangeFor(v.utc(), TypeId::DateTime2);
+}
+
+DateTimeOffsetValue parseDateTimeOffsetFor(std::string_view text, int digits, int style) {
+    OffsetSplit split = splitOffset(text);
+    bool hasTime = split.dateTime.find(':') != std::string_view::npos;
+    if (split.malformedOffset || (split.offsetMinutes && !split.dateTime.empty() && !hasTime)) {
+        throwDateFromString();  // a date with an offset needs a time of day
+    }
+    DateTimeValue local;
+    if (style > 0) {
+        auto parsed = parseDateTimeStyle(split.dateTime, style);
+        if (!parsed) {
+            throwDateFromString();
+        }
+        local = *parsed;
+    } else {
+        local = parseDateTimeFor(split.dateTime, TypeId::DateTime2);
+    }
+    DateTimeOffsetValue v{roundForType(local, TypeId::DateTime2, digits), split.offsetMinutes.value_or(0)};
+    if (!inOffsetRange(v)) {
+        throwDateFromString();
+    }
+    return v;
+}
+
+std::string formatOffsetStorage(const DateTimeOffsetValue& v) {
+    return formatStorage(v.utc(), TypeId::DateTime2) + " " + offsetText(v.offsetMinutes);
+}
+
+std::optional<DateTimeOffsetValue> offsetFromStorage(std::string_view s) {
+    constexpr std::size_t kInstant = 27;  // "YYYY-MM-DD HH:MM:SS.fffffff"
+    if (s.size() != kInstant + 7 || s[kInstant] != ' ' || (s[kInstant + 1] != '+' && s[kInstant + 1] != '-')) {
+        return std::nullopt;
+    }
+    auto utc = fromFixedForm(s.substr(0, kInstant));
+    auto m = offsetMagnitude(s.substr(kInstant + 2));
+    if (!utc || !m) {
+        return std::nullopt;
+    }
+    return DateTimeOffsetValue::fromUtc(*utc, s[kInstant + 1] == '-' ? -*m : *m);
+}
+
+std::optional<DateTimeOffsetValue> dateTimeOffsetOf(const Value& v) {
+    if (v.isNull()) {
+        return std::nullopt;
+    }
+    if (v.isText()) {
+        if (auto withOffset = offsetFromStorage(v.asText())) {
+            return withOffset;
+        }
+    }
+    DateTimeValue local = *dateTimeOf(v);
+    if (v.type().id == TypeId::Time) {
+        local.days = 0;
+    }
+    return DateTimeOffsetValue{local, 0};
+}
+
+Value makeDateTimeOffsetValue(DateTimeOffsetValue v, TypeInfo type) {
+    v.local = roundForType(v.local, TypeId::DateTime2, type.precision == 0 ? 7 : type.precision);
+    return Value(type, formatOffsetStorage(v));
+}
+
+std::string formatOffsetStyle(const DateTimeOffsetValue& v, int style, int digits) {
+    switch (style) {
+        case 0:
+        case 9:
+        case 13:
+        case 20:
+        case 21:
+        case 25:
+        case 100:
+        case 109:
+        case 113:
+        case 120:
+        case 121:
+            return formatStyle(v.local, TypeId::DateTime2, style, digits) + " " + offsetText(v.offsetMinutes);
+        case 126:
+            return formatStyle(v.local, TypeId::DateTime2, 126, digits) + offsetText(v.offsetMinutes);
+        case 127:
+            return formatStyle(v.utc(), TypeId::DateTime2, 127, digits);
+        default:
+            return formatStyle(v.local, TypeId::DateTime2, style, digits);
+    }
 }
 
 }  // namespace tsql

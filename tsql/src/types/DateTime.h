@@ -114,11 +114,12 @@ enum class DatePart {
     Microsecond,
     Nanosecond,
     IsoWeek,
+    TzOffset,
 };
 
 // year/yy/yyyy, quarter/qq/q, month/mm/m, dayofyear/dy/y, day/dd/d, week/wk/ww, weekday/dw/w,
 // hour/hh, minute/mi/n, second/ss/s, millisecond/ms, microsecond/mcs, nanosecond/ns,
-// iso_week/isowk/isoww (case-insensitive). Nothing for an unknown name.
+// iso_week/isowk/isoww, tzoffset/tz (case-insensitive). Nothing for an unknown name.
 std::optional<DatePart> datePartFromName(std::string_view name);
 // Throws SqlError 155 "'x' is not a recognized datepart option." for an unknown name.
 DatePart datePartOrThrow(std::string_view name, std::string_view function);
@@ -136,5 +137,60 @@ std::int64_t datePart(DatePart part, const DateTimeValue& v);
 
 // DATENAME in English ("December", "Friday"), digits for the numeric parts.
 std::string dateName(DatePart part, const DateTimeValue& v);
+
+// ---- DATETIMEOFFSET ------------------------------------------------------------------------------
+
+// A local date and time with its offset from UTC: local = UTC + offset.
+struct DateTimeOffsetValue {
+    static constexpr int kMaxOffsetMinutes = 14 * 60;
+
+    DateTimeValue local;
+    int offsetMinutes = 0;  // -840 .. +840
+
+    DateTimeValue utc() const;
+    static DateTimeOffsetValue fromUtc(const DateTimeValue& utc, int offsetMinutes);
+};
+
+// "+01:00", "-05:30", "+00:00".
+std::string offsetText(int minutes);
+
+// A time zone offset as SWITCHOFFSET and TODATETIMEOFFSET take it: "[+|-]hh:mm" (blanks around
+// allowed). Nothing when the text is malformed or beyond -14:00 .. +14:00.
+std::optional<int> parseOffsetText(std::string_view text);
+
+// A literal with a trailing offset ("2021-12-31 08:00 +01:00", "...T08:00:00-05:00", "...Z") cut
+// into its date/time text and the offset; no offset: the text as it is.
+struct OffsetSplit {
+    std::string_view dateTime;
+    std::optional<int> offsetMinutes;
+    bool malformedOffset = false;  // an offset was written but is not valid (e.g. "+15:00")
+};
+OffsetSplit splitOffset(std::string_view text);
+
+// Whether both the local time and the UTC instant lie in 0001-01-01 .. 9999-12-31.
+bool inOffsetRange(const DateTimeOffsetValue& v);
+
+// A literal converted to DATETIMEOFFSET(digits) (style > 0: read with that CONVERT style). An
+// offset is optional (+00:00); a date with an offset but no time is refused as SQL Server does.
+// Throws SqlError 241 for a text that is no date/time or a local time or UTC instant out of range.
+DateTimeOffsetValue parseDateTimeOffsetFor(std::string_view text, int digits, int style = -1);
+
+// The storage form (see value.h): the UTC instant, 7 fraction digits, then the offset,
+// "2021-12-31 07:00:00.0000000 +01:00" for 08:00 at +01:00, so that text order is instant order.
+std::string formatOffsetStorage(const DateTimeOffsetValue& v);
+// Reads the storage form; nothing for another text.
+std::optional<DateTimeOffsetValue> offsetFromStorage(std::string_view text);
+
+// The local time and offset of a DATETIMEOFFSET value; another date/time value with offset +00:00;
+// nothing for NULL.
+std::optional<DateTimeOffsetValue> dateTimeOffsetOf(const Value& v);
+
+// A DATETIMEOFFSET Value rounded to the type's fraction digits (the caller checks the range).
+Value makeDateTimeOffsetValue(DateTimeOffsetValue v, TypeInfo type);
+
+// CONVERT(varchar, v, style) of a DATETIMEOFFSET: the style of the local time, the offset after
+// the styles that show a time of day with the date (0, 9, 13, 20, 21, 25, 100, 109, 113, 120, 121),
+// "+01:00" glued on for 126, the UTC instant with "Z" for 127.
+std::string formatOffsetStyle(const DateTimeOffsetValue& v, int style, int digits);
 
 }  // namespace tsql

@@ -275,6 +275,11 @@ int compareValues(const Value& a, const Value& b) {
     if (isStringType(t.id)) {
         return compareText(x.asText(), y.asText());
     }
+    if (t.id == TypeId::DateTimeOffset) {  // by the instant: 09:00 +01:00 equals 08:00 +00:00
+        DateTimeValue dx = dateTimeOffsetOf(x)->utc();
+        DateTimeValue dy = dateTimeOffsetOf(y)->utc();
+        return dx < dy ? -1 : dx == dy ? 0 : 1;
+    }
     if (isDateTimeType(t.id)) {
         DateTimeValue dx = *dateTimeOf(x);
         DateTimeValue dy = *dateTimeOf(y);

@@ -50,6 +50,7 @@ constexpr NamedType kTypeNames[] = {
     {"TIME", TypeId::Time},
     {"DATETIME", TypeId::DateTime},
     {"DATETIME2", TypeId::DateTime2},
+    {"DATETIMEOFFSET", TypeId::DateTimeOffset},
     {"SMALLDATETIME", TypeId::SmallDateTime},
     {"UNIQUEIDENTIFIER", TypeId::UniqueIdentifier},
     {"BINARY", TypeId::Binary},
@@ -191,7 +192,7 @@ TypeInfo declarationDefaults(TypeInfo t) {
         t.precision = 18;
         t.scale = 0;
     }
-    if ((t.id == TypeId::DateTime2 || t.id == TypeId::Time) && t.precision == 0) {
+    if (hasFractionDigits(t.id) && t.precision == 0) {
         t.precision = 7;
     }
     if (t.id == TypeId::Float && t.precision > 0 && t.precision <= 24) {
@@ -272,6 +273,8 @@ std::string typeName(TypeId id) {
             return "image";
         case TypeId::SqlVariant:
             return "sql_variant";
+        case TypeId::DateTimeOffset:
+            return "datetimeoffset";
     }
     return "int";
 }
@@ -288,7 +291,7 @@ std::string typeToSql(const TypeInfo& t) {
         TypeInfo n = asNumeric(t);
         return name + "(" + std::to_string(n.precision) + "," + std::to_string(n.scale) + ")";
     }
-    if (t.id == TypeId::DateTime2 || t.id == TypeId::Time) {
+    if (hasFractionDigits(t.id)) {
         return name + "(" + std::to_string(t.precision == 0 ? 7 : t.precision) + ")";
     }
     return name;
@@ -298,6 +301,8 @@ int typePrecedence(TypeId id) {
     switch (id) {
         case TypeId::SqlVariant:
             return 30;
+        case TypeId::DateTimeOffset:
+            return 29;
         case TypeId::DateTime2:
             return 28;
         case TypeId::DateTime:
@@ -378,7 +383,11 @@ bool isNumericType(TypeId id) {
 
 bool isDateTimeType(TypeId id) {
     return id == TypeId::Date || id == TypeId::Time || id == TypeId::DateTime || id == TypeId::DateTime2 ||
-           id == TypeId::SmallDateTime;
+           id == TypeId::SmallDateTime || id == TypeId::DateTimeOffset;
+}
+
+bool hasFractionDigits(TypeId id) {
+    return id == TypeId::Time || id == TypeId::DateTime2 || id == TypeId::DateTimeOffset;
 }
 
 bool isBinaryType(TypeId id) {
@@ -421,6 +430,10 @@ int byteLength(const TypeInfo& t) {
             int p = t.precision == 0 ? 7 : t.precision;
             return p <= 2 ? 6 : p <= 4 ? 7 : 8;
         }
+        case TypeId::DateTimeOffset: {
+            int p = t.precision == 0 ? 7 : t.precision;
+            return p <= 2 ? 8 : p <= 4 ? 9 : 10;
+        }
         case TypeId::UniqueIdentifier:
             return 16;
         case TypeId::Text:
@@ -449,8 +462,10 @@ Conversion conversionBetween(TypeId from, TypeId to) {
     bool toString = isStringType(to);
     bool fromNumber = isNumericType(from);
     bool toNumber = isNumericType(to);
-    bool fromNewDate = from == TypeId::Date || from == TypeId::Time || from == TypeId::DateTime2;
-    bool toNewDate = to == TypeId::Date || to == TypeId::Time || to == TypeId::DateTime2;
+    bool fromNewDate = from == TypeId::Date || from == TypeId::Time || from == TypeId::DateTime2 ||
+                       from == TypeId::DateTimeOffset;
+    bool toNewDate = to == TypeId::Date || to == TypeId::Time || to == TypeId::DateTime2 ||
+                     to == TypeId::DateTimeOffset;
     if (isLobType(from) || isLobType(to)) {
         if (fromString && toString) {
             return Conversion::Implicit;
@@ -588,7 +603,7 @@ TypeInfo arithmeticResultType(char op, const TypeInfo& a, const TypeInfo& b) {
     }
     for (const TypeInfo* t : {&a, &b}) {
         if (isLobType(t->id) || t->id == TypeId::UniqueIdentifier || t->id == TypeId::Date ||
-            t->id == TypeId::Time || t->id == TypeId::DateTime2) {
+            t->id == TypeId::Time || t->id == TypeId::DateTime2 || t->id == TypeId::DateTimeOffset) {
             throwOperandInvalid(t->id, op);
         }
         if (isLegacyDateTime(t->id) && op != '+' && op != '-') {
@@ -685,7 +700,7 @@ TypeInfo unionType(const TypeInfo& a, const TypeInfo& b) {
         int s = std::max(x.scale, y.scale);
         return cappedNumeric(std::max(x.precision - x.scale, y.precision - y.scale) + s, s, false);
     }
-    if ((hi.id == TypeId::DateTime2 || hi.id == TypeId::Time) && lo.id == hi.id) {
+    if (hasFractionDigits(hi.id) && lo.id == hi.id) {
         TypeInfo r = hi;
         r.precision = std::max(a.precision == 0 ? 7 : a.precision, b.precision == 0 ? 7 : b.precision);
         return r;
@@ -732,7 +747,7 @@ std::optional<std::int64_t> packType(const TypeInfo& t) {
 
 TypeInfo unpackType(std::int64_t packed) {
     auto id = static_cast<int>(packed & 31);
-    if (packed < 0 || id > static_cast<int>(TypeId::SqlVariant)) {
+    if (packed < 0 || id > static_cast<int>(TypeId::DateTimeOffset)) {
         throw std::invalid_argument("bad type code");
     }
     return {static_cast<TypeId>(id), static_cast<int>((packed >> 17) - 1), static_cast<int>((packed >> 5) & 63),
@@ -764,7 +779,7 @@ TypeInfo decodeType(std::string_view code) {
             throw std::invalid_argument("bad type code");
         }
     }
-    if (index != 3 || parts[0] < 0 || parts[0] > static_cast<int>(TypeId::SqlVariant)) {
+    if (index != 3 || parts[0] < 0 || parts[0] > static_cast<int>(TypeId::DateTimeOffset)) {
         throw std::invalid_argument("bad type code");
     }
     return {static_cast<TypeId>(parts[0]), parts[1], parts[2], parts[3]};

@@ -23,7 +23,7 @@ std::optional<TypeId> findTypeId(std::string_view name);
 TypeInfo declaredType(std::string_view name);
 
 // Fills in what a declaration left out, as DECLARE/CREATE TABLE do (string/binary length 1,
-// numeric(18,0), datetime2(7), time(7)).
+// numeric(18,0), datetime2(7), time(7), datetimeoffset(7)).
 TypeInfo declarationDefaults(TypeInfo t);
 
 // Fills in what CAST/CONVERT left out: string and binary length 30, numeric(18,0), datetime2(7).
@@ -43,7 +43,8 @@ bool isUnicodeType(TypeId id);       // nchar, nvarchar, ntext
 bool isNumericType(TypeId id);       // bit, integers, numeric, money, float, real
 bool isIntegerType(TypeId id);       // bit, tinyint, smallint, int, bigint
 bool isExactNumericType(TypeId id);  // integers, numeric, money, smallmoney
-bool isDateTimeType(TypeId id);      // date, time, datetime, datetime2, smalldatetime
+bool isDateTimeType(TypeId id);      // date, time, datetime, datetime2, smalldatetime, datetimeoffset
+bool hasFractionDigits(TypeId id);   // time(n), datetime2(n), datetimeoffset(n)
 bool isBinaryType(TypeId id);        // binary, varbinary, image
 bool isLobType(TypeId id);           // text, ntext, image
 
