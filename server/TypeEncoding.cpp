@@ -92,6 +92,9 @@ std::optional<Int128> parseScaled(const std::string& text, int scale) {
 }
 
 std::string textOf(const Value& v) {
+    if (v.type().id == TypeId::DateTimeOffset) {
+        return tsql::renderValue(v);  // its storage starts with the UTC instant, not the local time
+    }
     return v.isText() ? v.asText() : tsql::renderValue(v);
 }
 
@@ -276,6 +279,14 @@ WireType wireTypeOf(const TypeInfo& type, std::uint32_t tdsVersion,
                 return w;
             }
             return sized(tds::kNVarChar, 54, type.id);
+        case TypeId::DateTimeOffset:
+            if (modernDates) {
+                WireType w = fixedN(tds::kDateTimeOffsetN, 0, type.id);
+                w.scale = static_cast<std::uint8_t>(type.precision <= 0 ? 7 : std::min(type.precision, 7));
+                w.size = static_cast<std::uint8_t>(timeBytes(w.scale) + 3 + 2);
+                return w;
+            }
+            return sized(tds::kNVarChar, 68, type.id);  // "YYYY-MM-DD hh:mm:ss.nnnnnnn +hh:mm"
         case TypeId::Char:
             return sized(tds::kBigChar, len <= 0 ? 1 : len, type.id);
         case TypeId::VarChar:
@@ -320,6 +331,7 @@ void writeTypeInfo(ByteWriter& out, const WireType& t) {
             break;
         case tds::kTimeN:
         case tds::kDateTime2N:
+        case tds::kDateTimeOffsetN:
             out.u8(t.scale);
             break;
         case tds::kText:
@@ -353,6 +365,7 @@ void writeNull(ByteWriter& out, const WireType& t) {
         case tds::kDateN:
         case tds::kTimeN:
         case tds::kDateTime2N:
+        case tds::kDateTimeOffsetN:
             out.u8(0);
             break;
         default:
@@ -464,6 +477,26 @@ void writeValue(ByteWriter& out, const WireType& t, const Value& v) {
         case tds::kGuid:
             writeGuid(out, textOf(v));
             return;
+        case tds::kDateTimeOffsetN: {
+            // the UTC instant (time, then date) and the offset in minutes
+            std::optional<tsql::DateTimeOffsetValue> when;
+            try {
+                when = tsql::dateTimeOffsetOf(v.isText() ? v : Value::text(textOf(v), TypeId::VarChar));
+            } catch (const std::exception&) {
+            }
+            if (!when) {
+                writeNull(out, t);
+                return;
+            }
+            tsql::DateTimeValue utc = when->utc();
+            int tb = timeBytes(t.scale);
+            out.u8(static_cast<std::uint8_t>(tb + 3 + 2));
+            out.le(static_cast<std::uint64_t>(utc.ticks / static_cast<std::int64_t>(pow10(7 - t.scale))),
+                   static_cast<std::size_t>(tb));
+            out.le(static_cast<std::uint64_t>(utc.days + kDaysTo1900), 3);
+            out.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(when->offsetMinutes)));
+            return;
+        }
         case tds::kDateTimN:
         case tds::kDateN:
         case tds::kTimeN:
@@ -553,7 +586,7 @@ TypeInfo engineTypeOf(const WireType& w, std::uint32_t maxLength) {
         case tds::kDateN: return {TypeId::Date};
         case tds::kTimeN: return {TypeId::Time, 0, w.scale == 0 ? 7 : w.scale, 0};
         case tds::kDateTime2N: return {TypeId::DateTime2, 0, w.scale == 0 ? 7 : w.scale, 0};
-        case tds::kDateTimeOffsetN: return {TypeId::DateTime2, 0, w.scale == 0 ? 7 : w.scale, 0};
+        case tds::kDateTimeOffsetN: return {TypeId::DateTimeOffset, 0, w.scale == 0 ? 7 : w.scale, 0};
         case tds::kGuid: return {TypeId::UniqueIdentifier};
         case tds::kNumericN:
         case tds::kDecimalN:
@@ -639,6 +672,19 @@ Value dateTimeParameter(std::int64_t daysSince1900, std::int64_t ticks, const Ty
         throw ProtocolError("time of day out of range");
     }
     return tsql::makeDateTimeValue(tsql::DateTimeValue{daysSince1900, ticks}, type);
+}
+
+// A DATETIMEOFFSET as it travels: the UTC instant and the offset.
+Value dateTimeOffsetParameter(std::int64_t utcDaysSince1900, std::int64_t ticks, int offsetMinutes,
+                              const TypeInfo& type) {
+    if (ticks < 0 || ticks >= tsql::DateTimeValue::kTicksPerDay) {
+        throw ProtocolError("time of day out of range");
+    }
+    auto v = tsql::DateTimeOffsetValue::fromUtc(tsql::DateTimeValue{utcDaysSince1900, ticks}, offsetMinutes);
+    if (!tsql::inOffsetRange(v)) {
+        throw ProtocolError("datetimeoffset out of range");
+    }
+    return tsql::makeDateTimeOffsetValue(v, type);
 }
 
 std::string scaledText(Int128 v, int scale) {
@@ -895,7 +941,8 @@ Value readValue(ByteReader& in, const ParamType& t) {
             auto ticks = static_cast<std::int64_t>(in.le(tb)) * static_cast<std::int64_t>(pow10(7 - w.scale));
             std::int64_t days = withDate ? static_cast<std::int64_t>(in.le(3)) - kDaysTo1900 : 0;
             if (w.code == tds::kDateTimeOffsetN) {
-                in.u16();  // the offset: the value is taken as it is, in UTC
+                auto offset = static_cast<std::int16_t>(in.u16());
+                return dateTimeOffsetParameter(days, ticks, offset, e);
             }
             return dateTimeParameter(days, ticks, e);
         }

@@ -220,8 +220,12 @@ tsql::TypeInfo columnType(DBPROCESS* db, int column) {
             type.id = tsql::TypeId::Date;
             break;
         case SYBMSTIME:
-        case SYBMSDATETIME2: {
-            type.id = dbcoltype(db, column) == SYBMSTIME ? tsql::TypeId::Time : tsql::TypeId::DateTime2;
+        case SYBMSDATETIME2:
+        case SYBMSDATETIMEOFFSET: {
+            const int dbType = dbcoltype(db, column);
+            type.id = dbType == SYBMSTIME          ? tsql::TypeId::Time
+                      : dbType == SYBMSDATETIME2 ? tsql::TypeId::DateTime2
+                                                 : tsql::TypeId::DateTimeOffset;
             type.precision = known ? info.Scale : 7;
             break;
         }
@@ -301,6 +305,19 @@ std::string dateText(DBPROCESS* db, int dbType, const BYTE* data, const tsql::Ty
     }
 }
 
+// A DATETIMEOFFSET in the engine's text form: the UTC instant it travels as, then the offset.
+std::string dateTimeOffsetText(DBPROCESS* db, const BYTE* data) {
+    DBDATETIMEALL value{};
+    std::memcpy(&value, data, sizeof value);
+    const int offset = value.offset;
+    value.offset = 0;  // read as a DATETIME2: the instant itself
+    value.has_offset = 0;
+    std::string instant =
+        dateText(db, SYBMSDATETIME2, reinterpret_cast<const BYTE*>(&value), {tsql::TypeId::DateTime2});
+    const int minutes = offset < 0 ? -offset : offset;
+    return instant + " " + (offset < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+}
+
 tsql::Value readValue(DBPROCESS* db, int column, const tsql::TypeInfo& type) {
     const BYTE* data = dbdata(db, column);
     const DBINT length = dbdatlen(db, column);
@@ -346,6 +363,8 @@ tsql::Value readValue(DBPROCESS* db, int column, const tsql::TypeInfo& type) {
         case SYBMSTIME:
         case SYBMSDATETIME2:
             return tsql::Value(type, dateText(db, dbType, data, type));
+        case SYBMSDATETIMEOFFSET:
+            return tsql::Value(type, dateTimeOffsetText(db, data));
         case SYBBINARY:
         case SYBVARBINARY:
         case SYBIMAGE:

@@ -91,6 +91,9 @@ com::Variant ValueConversion::toVariant(const tsql::Value& value, const tsql::Ty
         }
         return com::Variant(value.asDouble());
     }
+    if (id == tsql::TypeId::DateTimeOffset) {
+        return com::Variant(tsql::renderValue(value));  // a date with its offset has no OLE date form
+    }
     if (value.isText()) {
         if (isDateType(id)) {
             return com::Variant::oleDate(oleDateFromText(value.asText()));

@@ -91,6 +91,11 @@ TEST_F(TdsConnectionTest, ValuesComeTypedAsTheEngineTypesThem) {
         " CAST('08:01:02.1234567' AS TIME) AS tm, CAST('2026-03-02 08:01:02.1234567' AS DATETIME2) AS dt2,"
         " CAST('2026-03-02 08:01:31' AS SMALLDATETIME) AS sdt,"
         " CAST('6F9619FF-8B86-D011-B42D-00C04FC964FF' AS UNIQUEIDENTIFIER) AS g");
+    expectSame(
+        "SELECT CAST('2026-03-02 08:01:02.1234567 +01:00' AS DATETIMEOFFSET) AS dto,"
+        " CAST('2026-03-02 00:30:00.12 -05:30' AS DATETIMEOFFSET(2)) AS dto2,"
+        " SWITCHOFFSET(CAST('2026-03-02 08:01:02 +14:00' AS DATETIMEOFFSET(3)), '-14:00') AS dto3,"
+        " CAST(NULL AS DATETIMEOFFSET) AS nic");
 }
 
 TEST_F(TdsConnectionTest, MessagesResultSetsAndTheSessionAsOnTheEngine) {

@@ -79,9 +79,17 @@ TEST(FreeTdsTsql, OlderProtocolVersionsGetTypesTheyKnow) {
         ProcessResult r = runProcess({"tsql", "-H", "127.0.0.1", "-p", std::to_string(server.port()), "-U", "sa", "-P",
                                       "heslo", "-o", "q"},
                                      "SELECT nv, vm, nm, vbm, d2, g FROM Typy WHERE ID = 1\ngo\n"
-                                     "SELECT vm, d2 FROM Typy WHERE ID = 2\ngo\nexit\n",
+                                     "SELECT vm, d2 FROM Typy WHERE ID = 2\ngo\n"
+                                     "DECLARE @t DATETIMEOFFSET = '2021-12-31 08:00:00.1234567 +01:00'\n"
+                                     "SELECT @t AS dto, SWITCHOFFSET(@t, '-05:30') AS jinde\ngo\nexit\n",
                                      {{"TDSVER", version}, {"FREETDSCONF", "/dev/null"}});
-        std::string d2 = std::string(version) == "7.4" ? "Dec 31 2021 08:00AM" : "2021-12-31 08:00:00.1234567";
+        bool modern = std::string(version) == "7.4";
+        std::string d2 = modern ? "Dec 31 2021 08:00AM" : "2021-12-31 08:00:00.1234567";
+        // A datetimeoffset travels as its UTC instant and offset; FreeTDS shows the local time.
+        EXPECT_NE(r.out.find(modern ? "Dec 31 2021 08:00AM\tDec 31 2021 01:30AM\n"
+                                    : "2021-12-31 08:00:00.1234567 +01:00\t2021-12-31 01:30:00.1234567 -05:30\n"),
+                  std::string::npos)
+            << r.out.substr(0, 300) << r.err;
         EXPECT_NE(r.out.find("Příliš žluťoučký kůň úpěl\t" + std::string(9000, 'x') + "\těščřžýáíé\t00ff\t" + d2 +
                              "\tC0FFEE00-1234-5678-9ABC-DEF012345678\n"),
                   std::string::npos)

@@ -126,6 +126,16 @@ async function main() {
   check('types as parameters', back, [3, ...row.slice(1, 8), -214748.25, ...row.slice(9)]);
   await run(conn, 'DELETE FROM Typy WHERE ID = 3');
 
+  // DATETIMEOFFSET: read as its instant; sent as a typed parameter (tedious sends it at +00:00),
+  // equal to the same instant at another offset.
+  const dto = await run(conn, "SELECT CAST('2021-12-31 08:00:00.1234567 +01:00' AS DATETIMEOFFSET) AS a, CAST(NULL AS DATETIMEOFFSET(3)) AS b");
+  check('datetimeoffset', dto.sets[0][0], [new Date(Date.UTC(2021, 11, 31, 7, 0, 0, 123)), null]);
+  const sent = await run(conn, "SELECT CONVERT(VARCHAR(40), @p, 121) AS t, DATEPART(tz, @p) AS tz, "
+    + "CASE WHEN @p = CAST('2021-12-31 08:00:00.123 +01:00' AS DATETIMEOFFSET) THEN 1 ELSE 0 END AS same", {
+    batch: false, params: [['p', TYPES.DateTimeOffset, new Date(Date.UTC(2021, 11, 31, 7, 0, 0, 123)), { scale: 3 }]],
+  });
+  check('datetimeoffset as parameter', sent.sets[0][0], ['2021-12-31 07:00:00.123 +00:00', 0, 1]);
+
   // Several result sets from one batch.
   const sets = await run(conn, "SELECT 1 AS Prvni SELECT N'dva' AS Druhy, 3 AS Treti");
   check('result sets', sets.sets, [[[1]], [['dva', 3]]]);
