@@ -147,7 +147,9 @@ bool anyExprNode(const Expr& e, const Test& test) {
 }
 
 
-enum class JoinType { Inner, Left, Right, Full, Cross };
+// CrossApply / OuterApply: the right side is read once per row of the left side and may name its
+// columns (OUTER APPLY keeps a left row the right side gives nothing for).
+enum class JoinType { Inner, Left, Right, Full, Cross, CrossApply, OuterApply };
 
 struct TableRef {
     enum class Kind { Named, Derived, Join, Values, Function };  // Function: dbo.f(args) [AS] alias

@@ -231,7 +231,7 @@ void Catalog::load() {
         } else {
             ModuleDef m;
             m.name = name;
-            m.type = type.empty() ? 'P' : type[0];
+            m.type = ModuleDef::typeOfCode(type);
             m.objectId = id;
             m.definition = def;
             m.created = created;
@@ -638,6 +638,28 @@ std::string Catalog::definitionText(const TableDef& t) {
         }
     }
     return s;
+}
+
+TableDef Catalog::fromTableVariable(const std::vector<ColumnSpec>& columns,
+                                    const std::vector<ConstraintSpec>& constraints, std::string name) {
+    Statement fake;
+    fake.kind = StatementKind::CreateTable;
+    for (const auto& c : columns) {
+        ColumnSpec copy;
+        copy.name = c.name;
+        copy.type = c.type;
+        copy.hasType = c.hasType;
+        copy.nullable = c.nullable;
+        copy.identity = c.identity;
+        copy.seed = c.seed;
+        copy.increment = c.increment;
+        copy.defaultText = c.defaultText;
+        copy.computedText = c.computedText;
+        copy.collation = c.collation;
+        fake.columnSpecs.push_back(std::move(copy));
+    }
+    fake.constraints = constraints;
+    return fromCreateStatement(fake, std::move(name), true);
 }
 
 TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool temporary,

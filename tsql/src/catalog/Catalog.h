@@ -67,6 +67,9 @@ class Catalog {
     static std::string definitionText(const TableDef& t);
     static TableDef fromCreateStatement(const Statement& s, std::string name, bool temporary,
                                         const TableDef* existing = nullptr);
+    // The definition of a table variable (DECLARE @t TABLE (...), a function's RETURNS @t TABLE).
+    static TableDef fromTableVariable(const std::vector<ColumnSpec>& columns,
+                                      const std::vector<ConstraintSpec>& constraints, std::string name);
 
   private:
     void load();

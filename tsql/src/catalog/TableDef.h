@@ -82,6 +82,13 @@ struct ModuleDef {
     bool disabled = false;
     bool quotedIdentifier = true;  // SET QUOTED_IDENTIFIER when it was created: its text is read so
     bool firesOn(char event) const { return !disabled && events.find(event) != std::string::npos; }
+    // The type a stored code (typeCode()) stands for.
+    static char typeOfCode(std::string_view code) {
+        if (code == "TF") {
+            return 'M';
+        }
+        return code.empty() ? 'P' : code[0];
+    }
     // The type sys.objects shows ("TR" for a trigger, "FN", "IF", "TF" for functions).
     std::string typeCode() const {
         switch (type) {

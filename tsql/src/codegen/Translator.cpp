@@ -7,6 +7,7 @@
 
 #include "catalog/SystemViews.h"
 #include "exec/Errors.h"
+#include "exec/RowSource.h"
 #include "parser/Parser.h"
 #include "types/Builtins.h"
 #include "types/Convert.h"
@@ -44,6 +45,11 @@ const std::string kFromRowAlias = std::string("\x01from:");
 std::string qualified(const Source& s, const std::string& column) {
     return s.sqlAlias.empty() ? quoteIdentifier(column)
                               : quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(column);
+}
+
+// A source's column as SQL: by its name in SQLite where that differs.
+std::string columnSql(const Source& s, const SourceColumn& c) {
+    return qualified(s, c.sqlName.empty() ? c.name : c.sqlName);
 }
 
 std::string joinNames(const std::vector<std::string>& parts) {
@@ -346,8 +352,7 @@ Sql Translator::column(const Expr& e, const Scope& scope) {
                 r.text = "tsql_output_old(rowid, " +
                          std::to_string(outputFromBase_ + static_cast<std::size_t>(at - outputFromColumns_.begin())) + ")";
             } else {
-                r.text =
-                    qualified(*found, foundColumn->sqlName.empty() ? foundColumn->name : foundColumn->sqlName);
+                r.text = columnSql(*found, *foundColumn);
             }
             r.text = detachedReference(s, std::move(r.text));
             return r;
@@ -883,26 +888,29 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
 // A subquery as a call of tsql_subquery: its SQL a statement of its own, the columns of the outer
 // queries and the parameters it uses its arguments. (Common tables of the statement are not
 // there for a statement of its own: with them it stays inline.)
+Translator::DetachedLevel::DetachedLevel(Translator& t, const Scope* boundary)
+    : t_(t), inlineAbove_(t.inlineDepth_), heightAbove_(t.subqueryHeight_) {
+    t_.inlineDepth_ = 1;
+    t_.subqueryHeight_ = 0;
+    t_.detached_.push_back({boundary, {}});
+}
+
+Translator::DetachedLevel::~DetachedLevel() {
+    t_.inlineDepth_ = inlineAbove_;
+    t_.subqueryHeight_ = heightAbove_;
+    t_.detached_.pop_back();
+}
+
+std::vector<std::string> Translator::DetachedLevel::takeArguments() {
+    return std::move(t_.detached_.back().args);
+}
+
 Sql Translator::detachedSubquery(const Expr& e, const Scope& scope, bool exists) {
-    int inlineAbove = inlineDepth_;
-    int heightAbove = subqueryHeight_;
-    inlineDepth_ = 1;
-    subqueryHeight_ = 0;
-    detached_.push_back({&scope, {}});
-    struct Restore {
-        Translator& t;
-        int inlineAbove, heightAbove;
-        ~Restore() {
-            t.inlineDepth_ = inlineAbove;
-            t.subqueryHeight_ = heightAbove;
-            t.detached_.pop_back();
-        }
-    };
     std::string sql;
     std::vector<std::string> args;
     Sql r;
     {
-        Restore restore{*this, inlineAbove, heightAbove};
+        DetachedLevel level(*this, &scope);
         TranslatedQuery q = select(*e.query, &scope);
         if (exists) {
             r.type = {TypeId::Bit};
@@ -917,7 +925,7 @@ Sql Translator::detachedSubquery(const Expr& e, const Scope& scope, bool exists)
             r.collation = q.referenceCollation(0);
             sql = "SELECT " + (q.singleRow ? "(" + q.sql + ")" : oneRow(q));
         }
-        args = std::move(detached_.back().args);
+        args = level.takeArguments();
     }
     r.text = detachedCall(sql, args);
     return r;
@@ -1400,6 +1408,48 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
 }
 
 // dbo.f(args): a scalar user-defined function, run by the interpreter for each row.
+// The arguments of a call of a user-defined function, converted to its parameters' types; DEFAULT
+// takes the parameter's default. `called` is the name as the call wrote it.
+std::vector<Sql> Translator::functionArguments(const std::vector<ExprPtr>& args, const Statement& def,
+                                               const ModuleDef& m, const std::string& called,
+                                               const Scope& scope) {
+    if (args.size() > def.params.size()) {
+        raiseError(8144, "Procedure or function " + called + " has too many arguments specified.");
+    }
+    if (args.size() < def.params.size()) {
+        raiseError(313, "An insufficient number of arguments were supplied for the procedure or function " +
+                            called + ".");
+    }
+    std::vector<Sql> r;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        Sql a;
+        if (args[i]->kind == ExprKind::Default) {
+            if (!def.params[i].defaultExpr) {
+                raiseError(201, "Procedure or function '" + m.name + "' expects parameter '@" + def.params[i].name +
+                                    "', which was not supplied.");
+            }
+            a = expr(*def.params[i].defaultExpr, Scope{});
+        } else {
+            a = expr(*args[i], scope);
+        }
+        r.push_back(convert(a, def.params[i].type, false));
+    }
+    return r;
+}
+
+namespace {
+
+// The parameter type codes of a function, separated by '|'.
+std::string parameterTypes(const Statement& def) {
+    std::string types;
+    for (std::size_t i = 0; i < def.params.size(); ++i) {
+        types += (i ? "|" : "") + encodeType(def.params[i].type);
+    }
+    return types;
+}
+
+}  // namespace
+
 Sql Translator::userFunction(const Expr& e, const Scope& scope) {
     const std::string& name = e.parts.back();
     const ModuleDef* m = session_.catalog().findModule(name);
@@ -1410,34 +1460,14 @@ Sql Translator::userFunction(const Expr& e, const Scope& scope) {
     }
     std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
-    if (e.args.size() > def.params.size()) {
-        raiseError(8144, "Procedure or function " + joinNames(e.parts) + " has too many arguments specified.");
-    }
-    if (e.args.size() < def.params.size()) {
-        raiseError(313, "An insufficient number of arguments were supplied for the procedure or function " +
-                            joinNames(e.parts) + ".");
-    }
     Sql r;
     r.type = def.returnType;
-    std::string types;
     std::string args;
-    for (std::size_t i = 0; i < e.args.size(); ++i) {
-        Sql a;
-        if (e.args[i]->kind == ExprKind::Default) {
-            if (!def.params[i].defaultExpr) {
-                raiseError(201, "Procedure or function '" + m->name + "' expects parameter '@" + def.params[i].name +
-                                    "', which was not supplied.");
-            }
-            a = expr(*def.params[i].defaultExpr, Scope{});
-        } else {
-            a = expr(*e.args[i], scope);
-        }
+    for (const Sql& a : functionArguments(e.args, def, *m, joinNames(e.parts), scope)) {
         r.isAggregate = r.isAggregate || a.isAggregate;
-        a = convert(a, def.params[i].type, false);
-        types += (i ? "|" : "") + encodeType(def.params[i].type);
         args += ", " + a.text;
     }
-    r.text = "tsql_udf(" + quoteString(m->name) + ", " + quoteString(types) + args + ")";
+    r.text = "tsql_udf(" + quoteString(m->name) + ", " + quoteString(parameterTypes(def)) + args + ")";
     return r;
 }
 
@@ -1455,7 +1485,7 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
         for (const Source& src : scope.sources) {
             for (const SourceColumn& c : src.columns) {
                 Sql col;
-                col.text = qualified(src, c.name);
+                col.text = columnSql(src, c);
                 col.type = c.type;
                 args.push_back(col);
                 types.push_back(c.type);
@@ -1536,6 +1566,17 @@ const TableDef& Translator::targetTable(const std::vector<std::string>& parts) {
     return *t;
 }
 
+// A column of a table as a source column: a computed one has the type of its expression.
+SourceColumn Translator::tableColumn(const TableDef& table, const ColumnDef& c) {
+    SourceColumn r{c.name, c.type, {}, CollationOf{c.collation, CollationLabel::Implicit}};
+    if (c.isComputed()) {
+        Sql computed = tableExpression(c.computedText, table);
+        r.type = computed.type;
+        r.collation.id = computed.collation.id;
+    }
+    return r;
+}
+
 std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     const std::string& name = t.parts.back();
     std::string schema = t.parts.size() >= 2 ? t.parts[t.parts.size() - 2] : "";
@@ -1579,14 +1620,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     if (const TableDef* table = session_.catalog().findTable(tableName)) {
         src.table = table;
         for (const auto& c : table->columns) {
-            TypeInfo type = c.type;
-            CollationOf collation{c.collation, CollationLabel::Implicit};
-            if (c.isComputed()) {
-                Sql computed = tableExpression(c.computedText, *table);
-                type = computed.type;
-                collation.id = computed.collation.id;
-            }
-            src.columns.push_back(SourceColumn{c.name, type, {}, collation});
+            src.columns.push_back(tableColumn(*table, c));
         }
         scope.sources.push_back(src);
         return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
@@ -1717,8 +1751,6 @@ void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::ve
 
 }  // namespace
 
-// FROM dbo.f(args): an inline table-valued function is its query with the arguments in place of
-// the parameters, as a derived table.
 // fn_helpcollations(): the collations the engine knows, with their descriptions.
 std::string Translator::helpCollations(const TableRef& t, Scope& scope) {
     if (!t.args.empty()) {
@@ -1739,21 +1771,26 @@ std::string Translator::helpCollations(const TableRef& t, Scope& scope) {
            quoteIdentifier(src.sqlAlias);
 }
 
-std::string Translator::functionSource(const TableRef& t, Scope& scope) {
+// FROM dbo.f(args): an inline table-valued function is its query with the arguments in place of
+// the parameters, as a derived table; a multi-statement one the rows its body returns. Arguments of
+// a multi-statement function are read in `argScope` (the tables left of an APPLY), else in the
+// queries around this one only.
+std::string Translator::functionSource(const TableRef& t, Scope& scope, const Scope* argScope) {
     const std::string& name = t.parts.back();
     if (sameName(name, "fn_helpcollations") && (t.parts.size() == 1 || sameName(t.parts[t.parts.size() - 2], "sys"))) {
         return helpCollations(t, scope);
     }
     const ModuleDef* m = session_.catalog().findModule(name);
-    if (m && m->type == 'M') {
-        raiseError(50000, "The multi-statement table-valued function '" + name +
-                              "' cannot be read yet; write it as an inline function (RETURNS TABLE AS RETURN).");
-    }
-    if (!m || m->type != 'I') {
+    if (!m || (m->type != 'I' && m->type != 'M')) {
         raiseError(208, "Invalid object name '" + joinNames(t.parts) + "'.");
     }
     std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
+    if (m->type == 'M') {
+        Scope outerOnly;
+        outerOnly.outer = scope.outer;
+        return tableFunctionSource(t, *m, def, argScope ? *argScope : outerOnly, scope);
+    }
     if (t.args.size() > def.params.size()) {
         raiseError(8144, "Procedure or function " + name + " has too many arguments specified.");
     }
@@ -1769,6 +1806,101 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope) {
     derived.query = copySelect(def.select.get());
     bindParameters(*derived.query, def.params, t.args);
     return tableRef(derived, scope);
+}
+
+namespace {
+
+// The error of a row source wider than the engine reads through one (SQL Server has no such limit).
+[[noreturn]] void rowSourceTooWide(const std::string& what) {
+    raiseError(50000, what + " gives more than " + std::to_string(kRowSourceColumns) +
+                          " columns or takes more than " + std::to_string(kRowSourceArguments) +
+                          " values from outside; this engine reads no more through one.");
+}
+
+}  // namespace
+
+// A multi-statement table-valued function: the row source runs its body for the arguments.
+std::string Translator::tableFunctionSource(const TableRef& t, const ModuleDef& m, const Statement& def,
+                                            const Scope& argScope, Scope& scope) {
+    const std::string& name = t.parts.back();
+    std::vector<Sql> args = functionArguments(t.args, def, m, name, argScope);
+    TableDef returned = Catalog::fromTableVariable(def.columnSpecs, def.constraints, "@" + def.returnVariable);
+    if (returned.columns.size() > static_cast<std::size_t>(kRowSourceColumns) ||
+        args.size() > static_cast<std::size_t>(kRowSourceArguments)) {
+        rowSourceTooWide("The function '" + name + "'");
+    }
+    if (!t.columnAliases.empty() && t.columnAliases.size() != returned.columns.size()) {
+        raiseError(8158, "'" + (t.alias.empty() ? name : t.alias) +
+                             "' has more columns than were specified in the column list.");
+    }
+    Source src;
+    src.alias = t.alias.empty() ? name : t.alias;
+    src.sqlAlias = src.alias;
+    src.tableName = name;
+    for (std::size_t i = 0; i < returned.columns.size(); ++i) {
+        SourceColumn c = tableColumn(returned, returned.columns[i]);
+        c.name = t.columnAliases.empty() ? c.name : t.columnAliases[i];
+        c.sqlName = rowSourceColumn(i);
+        src.columns.push_back(std::move(c));
+    }
+    std::string sql = quoteIdentifier(kRowSourceTable) + "(" + quoteString("F" + parameterTypes(def) + "/" + m.name);
+    for (const Sql& a : args) {
+        sql += ", " + a.text;
+    }
+    scope.sources.push_back(src);
+    return sql + ") AS " + quoteIdentifier(src.sqlAlias);
+}
+
+// CROSS APPLY / OUTER APPLY: the right side runs once per row of the left side, whose columns it may
+// name. A multi-statement function takes them as its arguments; any other right side becomes a
+// statement of its own, with the left side's columns and the variables as its parameters, read
+// through the row source.
+std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
+    std::size_t leftFrom = scope.sources.size();
+    std::string left = tableRef(*t.left, scope);
+    Scope lateral;
+    lateral.sources.assign(scope.sources.begin() + static_cast<std::ptrdiff_t>(leftFrom), scope.sources.end());
+    lateral.outer = scope.outer;
+    const bool outerApply = t.joinType == JoinType::OuterApply;
+    const char* join = outerApply ? " LEFT JOIN " : " CROSS JOIN ";
+    const char* on = outerApply ? " ON 1" : "";
+    const TableRef& r = *t.right;
+    if (r.kind == TableRef::Kind::Function) {
+        const ModuleDef* m = session_.catalog().findModule(r.parts.back());
+        if (m && m->type == 'M') {
+            std::shared_ptr<Batch> parsed = session_.parseModule(*m);
+            return left + join + tableFunctionSource(r, *m, *parsed->statements.at(0), lateral, scope) + on;
+        }
+    }
+    Scope inner;
+    inner.outer = &lateral;
+    std::string from;
+    std::vector<std::string> args;
+    {
+        DetachedLevel level(*this, &lateral);
+        from = tableRef(r, inner);
+        args = level.takeArguments();
+    }
+    std::string sqlAlias = inner.sources.size() == 1 ? inner.sources[0].sqlAlias : "__apply_" + r.alias;
+    std::string list;
+    std::size_t index = 0;
+    for (Source src : inner.sources) {
+        for (SourceColumn& c : src.columns) {
+            list += (list.empty() ? "" : ", ") + columnSql(src, c) + " AS " + quoteIdentifier(rowSourceColumn(index));
+            c.sqlName = rowSourceColumn(index++);
+        }
+        src.sqlAlias = sqlAlias;
+        src.table = nullptr;
+        scope.sources.push_back(std::move(src));
+    }
+    if (index > static_cast<std::size_t>(kRowSourceColumns) || args.size() > static_cast<std::size_t>(kRowSourceArguments)) {
+        rowSourceTooWide("The right side of an APPLY");
+    }
+    std::string call = quoteIdentifier(kRowSourceTable) + "(" + quoteString("QSELECT " + list + " FROM " + from);
+    for (const std::string& a : args) {
+        call += ", " + a;
+    }
+    return left + join + call + ") AS " + quoteIdentifier(sqlAlias) + on;
 }
 
 std::string Translator::tableRef(const TableRef& t, Scope& scope) {
@@ -1855,6 +1987,9 @@ std::string Translator::tableRef(const TableRef& t, Scope& scope) {
             return "(" + sql + " FROM (VALUES " + values + ")) AS " + quoteIdentifier(t.alias);
         }
         case TableRef::Kind::Join: {
+            if (t.joinType == JoinType::CrossApply || t.joinType == JoinType::OuterApply) {
+                return applyJoin(t, scope);
+            }
             std::string left = tableRef(*t.left, scope);
             std::string right = tableRef(*t.right, scope);
             const char* kw = t.joinType == JoinType::Inner   ? " JOIN "
@@ -1894,7 +2029,7 @@ TranslatedQuery Translator::orderedLiveAssignment(const SelectStmt& s, const Sco
         copy.sqlAlias = "__o";
         for (std::size_t j = 0; j < copy.columns.size(); ++j) {
             std::string n = "__s" + std::to_string(i) + "_" + std::to_string(j);
-            inner += (inner.empty() ? "" : ", ") + qualified(scope.sources[i], copy.columns[j].name) +
+            inner += (inner.empty() ? "" : ", ") + columnSql(scope.sources[i], scope.sources[i].columns[j]) +
                      " AS " + quoteIdentifier(n);
             copy.columns[j].sqlName = n;
         }
@@ -1965,7 +2100,7 @@ void Translator::checkGrouping(const SelectStmt& s, const Scope& scope, const st
                     continue;
                 }
                 for (const SourceColumn& c : src.columns) {
-                    std::string text = qualified(src, c.name);
+                    std::string text = columnSql(src, c);
                     if (std::find(groups.begin(), groups.end(), text) == groups.end()) {
                         raiseError(8120, "Column '" + src.alias + "." + c.name +
                                              "' is invalid in the select list because it is not contained in "
@@ -2052,7 +2187,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                 }
                 any = true;
                 for (const SourceColumn& c : src.columns) {
-                    addColumn(qualified(src, c.name), c.name, c.type, c.collation);
+                    addColumn(columnSql(src, c), c.name, c.type, c.collation);
                 }
             }
             if (!any) {

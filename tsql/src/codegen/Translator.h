@@ -143,8 +143,14 @@ class Translator {
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
-    std::string functionSource(const TableRef& t, Scope& scope);
+    SourceColumn tableColumn(const TableDef& table, const ColumnDef& c);
     std::string helpCollations(const TableRef& t, Scope& scope);
+    std::string functionSource(const TableRef& t, Scope& scope, const Scope* argScope = nullptr);
+    std::string tableFunctionSource(const TableRef& t, const ModuleDef& m, const Statement& def,
+                                    const Scope& argScope, Scope& scope);
+    std::string applyJoin(const TableRef& t, Scope& scope);
+    std::vector<Sql> functionArguments(const std::vector<ExprPtr>& args, const Statement& def, const ModuleDef& m,
+                                       const std::string& called, const Scope& scope);
     struct Grouping {
         bool grouped = false;             // GROUP BY, an aggregate in the list, or HAVING
         std::vector<std::string> groups;  // SQL of each GROUP BY expression
@@ -197,6 +203,21 @@ class Translator {
         std::vector<std::string> args;  // SQL of the enclosing statement for each parameter ?n
     };
     std::vector<Detached> detached_;  // innermost last
+    // A statement of its own inside the one being translated (a deep subquery, the right side of
+    // an APPLY) while it lives: the columns of `boundary` and of the scopes outside it, and the
+    // variables, become its arguments.
+    class DetachedLevel {
+      public:
+        DetachedLevel(Translator& t, const Scope* boundary);
+        ~DetachedLevel();
+        DetachedLevel(const DetachedLevel&) = delete;
+        DetachedLevel& operator=(const DetachedLevel&) = delete;
+        std::vector<std::string> takeArguments();
+
+      private:
+        Translator& t_;
+        int inlineAbove_, heightAbove_;
+    };
     // One more level of subquery while it lives (191 past SQL Server's 32); detach(): too deep to
     // stay inline.
     class Nesting {

@@ -250,6 +250,7 @@ void Interpreter::runBatch(std::string_view text, std::vector<Parameter>* parame
         }
     }
     base.tableVariables.clear();
+    dropDeferredStorage();
     base.variables.clear();
     base.serial = ++s_.frameSerial;
     base.cursors.clear();
@@ -331,6 +332,9 @@ void Interpreter::unreachableLabel(const GotoJump& jump) {
 
 Interpreter::Flow Interpreter::executeGuarded(const Statement& st) {
     s_.checkCancel();
+    if (!s_.deferredDrops.empty()) {
+        dropDeferredStorage();
+    }
     try {
         Flow f = execute(st);
         switch (st.kind) {
@@ -1443,6 +1447,15 @@ void Interpreter::runInStatementTransaction(const std::function<void()>& body, b
     // its SQLite transaction with its first write, so that reading sessions never wait for it.
     // A trigger's statements are part of the statement that fired it, in its transaction.
     bool autocommit = s_.tranCount == 0 && !temporaryOnly && s_.triggerDepth == 0;
+    if (s_.functionDepth > 0) {
+        // A function writes only its table variables, and any error ends it and the statement that
+        // called it: that statement's savepoint covers the function's work (and SQLite opens no
+        // savepoint while a statement of the connection writes).
+        body();
+        keyCheck.open = false;
+        s_.foreignKeys.endStatement();
+        return;
+    }
     if (s_.tranCount > 0 && !s_.sqliteTransactionOpen) {
         beginWrite(temporaryOnly ? "BEGIN" : "BEGIN IMMEDIATE");
         s_.sqliteTransactionOpen = true;
@@ -1451,7 +1464,13 @@ void Interpreter::runInStatementTransaction(const std::function<void()>& body, b
         openBatchWrite();
     }
     beginWrite("SAVEPOINT tsql_statement");
+    struct Nested {
+        int& depth;
+        explicit Nested(int& d) : depth(d) { ++depth; }
+        ~Nested() { --depth; }
+    };
     try {
+        Nested nested(openStatements_);
         body();
         keyCheck.open = false;
         s_.foreignKeys.endStatement();
@@ -1473,7 +1492,8 @@ void Interpreter::runInStatementTransaction(const std::function<void()>& body, b
 // fails alone (its savepoint); a BEGIN TRANSACTION commits what the batch wrote before it.
 void Interpreter::openBatchWrite() {
     constexpr auto kSlice = std::chrono::milliseconds(10);
-    if (s_.batchWriteOpen && std::chrono::steady_clock::now() - s_.batchWriteSince > kSlice) {
+    // (Not inside a statement that runs others, as MERGE does: its savepoint must stay.)
+    if (s_.batchWriteOpen && openStatements_ == 0 && std::chrono::steady_clock::now() - s_.batchWriteSince > kSlice) {
         commitBatchWrite();  // a long batch lets the writers waiting for the file in between
     }
     if (!s_.batchWriteOpen) {
@@ -2704,6 +2724,21 @@ void Interpreter::dropModule(const Statement& st) {
 
 // ---------------------------------------------------------------- variables and options
 
+void Interpreter::declareTableVariable(const std::string& name, const std::vector<ColumnSpec>& columns,
+                                       const std::vector<ConstraintSpec>& constraints) {
+    std::string key = nameKey(name);
+    if (s_.frames.back().tableVariables.count(key)) {
+        return;
+    }
+    std::string table = "#@" + name + "_" + std::to_string(++s_.tableVariableSerial);
+    TableDef def = Catalog::fromTableVariable(columns, constraints, table);
+    checkTableLimits(def, "CREATE TABLE");
+    def.objectId = s_.catalog().newObjectId(true);
+    createTableStorage(def);
+    s_.catalog().createTable(def);
+    s_.frames.back().tableVariables[key] = table;
+}
+
 void Interpreter::declare(const Statement& st) {
     for (std::size_t i = 0; i < st.declarations.size(); ++i) {
         const VariableDecl& d = st.declarations[i];
@@ -2715,35 +2750,7 @@ void Interpreter::declare(const Statement& st) {
             continue;
         }
         if (d.isTable) {
-            if (f.tableVariables.count(key)) {
-                continue;
-            }
-            std::string table = "#@" + d.name + "_" + std::to_string(++s_.tableVariableSerial);
-            Statement fake;
-            fake.kind = StatementKind::CreateTable;
-            for (const auto& c : d.tableColumns) {
-                ColumnSpec copy;
-                copy.name = c.name;
-                copy.type = c.type;
-                copy.hasType = c.hasType;
-                copy.nullable = c.nullable;
-                copy.identity = c.identity;
-                copy.seed = c.seed;
-                copy.increment = c.increment;
-                copy.defaultText = c.defaultText;
-                copy.computedText = c.computedText;
-                copy.collation = c.collation;
-                fake.columnSpecs.push_back(std::move(copy));
-            }
-            for (const auto& k : d.tableConstraints) {
-                fake.constraints.push_back(k);
-            }
-            TableDef def = Catalog::fromCreateStatement(fake, table, true);
-            checkTableLimits(def, "CREATE TABLE");
-            def.objectId = s_.catalog().newObjectId(true);
-            createTableStorage(def);
-            s_.catalog().createTable(def);
-            f.tableVariables[key] = table;
+            declareTableVariable(d.name, d.tableColumns, d.tableConstraints);
             continue;
         }
         TypeInfo type = declarationDefaults(d.type);
@@ -2893,31 +2900,65 @@ Interpreter::Flow Interpreter::returnStatement(const Statement& st) {
 
 // ---------------------------------------------------------------- procedures
 
-void Interpreter::popFrame() {
-    Frame& f = s_.frames.back();
-    for (const auto& name : f.tempTables) {
+namespace {
+
+bool anyStatementRunning(sqlite3* db) {
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st)) {
+        if (sqlite3_stmt_busy(st)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// SQLite drops no table while a statement of the connection reads: the storage of a table variable
+// of a function that a running statement called goes when no statement runs any more.
+void Interpreter::dropStorage(const std::string& name) {
+    const TableDef* t = s_.catalog().findTable(name);
+    if (!t) {
+        return;
+    }
+    std::string sql = "DROP TABLE IF EXISTS " + t->sqliteName();
+    s_.catalog().dropTable(name);
+    if (anyStatementRunning(s_.db())) {
+        s_.deferredDrops.push_back(std::move(sql));
+        return;
+    }
+    try {
+        execSql(s_.db(), sql);
+    } catch (const std::exception&) {
+    }
+}
+
+void Interpreter::dropDeferredStorage() {
+    if (s_.deferredDrops.empty() || anyStatementRunning(s_.db())) {
+        return;
+    }
+    std::vector<std::string> drops;
+    drops.swap(s_.deferredDrops);
+    for (const std::string& sql : drops) {
         try {
-            if (const TableDef* t = s_.catalog().findTable(name)) {
-                execSql(s_.db(), "DROP TABLE IF EXISTS " + t->sqliteName());
-                s_.catalog().dropTable(name);
-            }
+            execSql(s_.db(), sql);
         } catch (const std::exception&) {
         }
     }
+}
+
+void Interpreter::popFrame() {
+    Frame& f = s_.frames.back();
+    for (const auto& name : f.tempTables) {
+        dropStorage(name);
+    }
     for (const auto& [var, table] : f.tableVariables) {
-        try {
-            if (const TableDef* t = s_.catalog().findTable(table)) {
-                execSql(s_.db(), "DROP TABLE IF EXISTS " + t->sqliteName());
-                s_.catalog().dropTable(table);
-            }
-        } catch (const std::exception&) {
-        }
+        dropStorage(table);
     }
     s_.frames.pop_back();
 }
 
 Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body,
-                                          Value* returnValue, Frame* finished) {
+                                          Value* returnValue, Frame* finished, const FrameHooks* hooks) {
     if (s_.frames.size() > kMaxNesting) {
         raiseError(217,
                    "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
@@ -2926,6 +2967,9 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
     s_.frames.push_back(std::move(frame));
     Flow f = Flow::Normal;
     try {
+        if (hooks && hooks->start) {
+            hooks->start();
+        }
         f = runBlock(body);
     } catch (const ScopeAbort&) {
         f = Flow::Return;
@@ -2935,6 +2979,14 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
     } catch (...) {
         popFrame();
         throw;
+    }
+    if (hooks && hooks->end) {
+        try {
+            hooks->end();
+        } catch (...) {
+            popFrame();
+            throw;
+        }
     }
     if (returnValue) {
         *returnValue = s_.frames.back().returnValue;
@@ -2965,26 +3017,80 @@ Value Interpreter::callFunction(const std::string& name, const std::vector<Value
         raiseError(4121, "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo." + name +
                              "\", or the name is ambiguous.");
     }
+    Value ret;
+    runFunction(*m, args, &ret, nullptr);
+    return ret;
+}
+
+std::vector<std::vector<Value>> Interpreter::callTableFunction(const std::string& name,
+                                                               const std::vector<Value>& args) {
+    const ModuleDef* m = s_.catalog().findModule(name);
+    if (!m || m->type != 'M') {
+        raiseError(208, "Invalid object name 'dbo." + name + "'.");
+    }
+    std::vector<std::vector<Value>> rows;
+    runFunction(*m, args, nullptr, &rows);
+    return rows;
+}
+
+// The rows of a table variable of the running frame, every column (computed ones too) in order.
+std::vector<std::vector<Value>> Interpreter::tableVariableRows(const std::string& name) {
+    SelectStmt all;
+    SelectItem star;
+    star.star = true;
+    all.items.push_back(std::move(star));
+    auto from = std::make_unique<TableRef>();
+    from->parts = {"@" + name};
+    all.from.push_back(std::move(from));
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
+    TranslatedQuery q = tr.select(all);
+    Statement3 stmt(s_.db(), q.sql);
+    std::vector<std::vector<Value>> rows;
+    while (stmt.step()) {
+        std::vector<Value> row;
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            row.push_back(columnValue(stmt.get(), static_cast<int>(i), q.columns[i].type));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// A user-defined function's body run in a frame of its own with the arguments as its parameters:
+// a scalar one's value in `ret`, a multi-statement table-valued one's rows (its RETURNS @t table as
+// the body left it) in `rows`.
+void Interpreter::runFunction(const ModuleDef& m, const std::vector<Value>& args, Value* ret,
+                              std::vector<std::vector<Value>>* rows) {
     // A function that calls itself: the outer level's statements are running, so a deeper level
     // gets statements of its own from a parse of its own.
     bool recursive = false;
     for (const Frame& f : s_.frames) {
-        recursive = recursive || (f.functionReturns && sameName(f.procedure, m->name));
+        recursive = recursive || ((f.functionReturns || f.functionTable) && sameName(f.procedure, m.name));
     }
     std::shared_ptr<Batch> parsed =
-        recursive ? std::make_shared<Batch>(parseBatch(m->definition, m->quotedIdentifier)) : s_.parseModule(*m);
-    QuotedIdentifierScope quoted(s_, m->quotedIdentifier);
+        recursive ? std::make_shared<Batch>(parseBatch(m.definition, m.quotedIdentifier)) : s_.parseModule(m);
+    QuotedIdentifierScope quoted(s_, m.quotedIdentifier);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
     Frame frame;
-    frame.procedure = m->name;
+    frame.procedure = m.name;
     TypeInfo returns = declarationDefaults(def.returnType);
-    frame.functionReturns = returns;
-    frame.returnValue = Value::null(returns);
+    if (rows) {
+        frame.functionTable = true;
+    } else {
+        frame.functionReturns = returns;
+        frame.returnValue = Value::null(returns);
+    }
     for (std::size_t i = 0; i < def.params.size() && i < args.size(); ++i) {
         TypeInfo type = declarationDefaults(def.params[i].type);
         frame.variables[nameKey(def.params[i].name)] = Variable{type, assignToVariable(args[i], type)};
         frame.variables[nameKey(def.params[i].name)].value.setType(type);
+    }
+    FrameHooks hooks;
+    if (rows) {
+        hooks.start = [&] { declareTableVariable(def.returnVariable, def.columnSpecs, def.constraints); };
+        hooks.end = [&] { *rows = tableVariableRows(def.returnVariable); };
     }
     BatchResult scratch;  // a function gives no rows or counts of its own
     BatchResult* saved = s_.out;
@@ -2994,14 +3100,19 @@ Value Interpreter::callFunction(const std::string& name, const std::vector<Value
         BatchResult* saved;
         ~RestoreOut() { s.out = saved; }
     } restore{s_, saved};
-    Value ret = Value::null(returns);
+    Value returned = Value::null(returns);
     // Any error ends the function and becomes the error of the statement that called it: the body
     // runs as inside TRY, so that the interpreter hands the error back instead of going on.
     const bool doomedBefore = s_.xactDoomed;
     const bool outerTry = s_.tryDepth > 0;
     ++s_.tryDepth;
+    ++s_.functionDepth;
+    struct LeaveFunction {
+        int& depth;
+        ~LeaveFunction() { --depth; }
+    } leave{s_.functionDepth};
     try {
-        runInFrame(std::move(frame), def.body, &ret, nullptr);
+        runInFrame(std::move(frame), def.body, &returned, nullptr, &hooks);
     } catch (const CaughtError& e) {
         --s_.tryDepth;
         if (!outerTry) {
@@ -3013,7 +3124,9 @@ Value Interpreter::callFunction(const std::string& name, const std::vector<Value
         throw;
     }
     --s_.tryDepth;
-    return ret;
+    if (ret) {
+        *ret = returned;
+    }
 }
 
 void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,

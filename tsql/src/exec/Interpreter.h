@@ -26,6 +26,8 @@ class Interpreter {
     Flow runBlock(const std::vector<StatementPtr>& statements);
     // A scalar user-defined function called from a statement: its value, of its return type.
     Value callFunction(const std::string& name, const std::vector<Value>& args);
+    // A multi-statement table-valued function called from a statement: the rows it returns.
+    std::vector<std::vector<Value>> callTableFunction(const std::string& name, const std::vector<Value>& args);
 
   private:
     void runTopLevel(const std::vector<StatementPtr>& statements);
@@ -86,6 +88,8 @@ class Interpreter {
     void createModule(const Statement& st);
     void dropModule(const Statement& st);
     void declare(const Statement& st);
+    void declareTableVariable(const std::string& name, const std::vector<ColumnSpec>& columns,
+                              const std::vector<ConstraintSpec>& constraints);
     void setVariable(const Statement& st);
     void setOption(const Statement& st);
     Flow ifStatement(const Statement& st);
@@ -175,12 +179,23 @@ class Interpreter {
         bool ok = false;
         ~TriggerRollbackEnd();
     };
-    Flow runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue, Frame* finished);
+    // What runs in a frame before its body and after it has ended well (before the frame goes).
+    struct FrameHooks {
+        std::function<void()> start, end;
+    };
+    Flow runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue, Frame* finished,
+                    const FrameHooks* hooks = nullptr);
+    void runFunction(const ModuleDef& m, const std::vector<Value>& args, Value* ret,
+                     std::vector<std::vector<Value>>* rows);
+    std::vector<std::vector<Value>> tableVariableRows(const std::string& name);
     void popFrame();
+    void dropStorage(const std::string& name);
+    void dropDeferredStorage();
 
     SessionImpl& s_;
     std::vector<std::shared_ptr<const void>> keepAlive_;
     std::vector<Value> execRow_;  // the row INSERT ... EXEC is inserting
+    int openStatements_ = 0;      // statement savepoints open (a statement running others inside it)
 };
 
 // RAISERROR's printf-style substitution: %s %d %i %u %x %X %o with flags, width and precision.

@@ -13,6 +13,7 @@
 #include "codegen/Translator.h"
 #include "exec/Errors.h"
 #include "exec/Interpreter.h"
+#include "exec/RowSource.h"
 #include "exec/SqliteFunctions.h"
 #include "exec/ValueBinding.h"
 #include "parser/Lexer.h"
@@ -100,6 +101,7 @@ void SessionImpl::openDatabase(const std::string& path) {
     }
     sqlite3_wal_hook(db_, &SessionImpl::afterCommit, this);
     registerFunctions(db_, this);
+    registerRowSource(db_, this);
     try {
         execSql(db_, "PRAGMA journal_mode=WAL");
         execSql(db_, "PRAGMA synchronous=NORMAL");

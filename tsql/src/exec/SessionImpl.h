@@ -90,6 +90,7 @@ struct Frame {
     std::optional<std::int64_t> scopeIdentity;
     Value returnValue = Value::integer(0);
     std::optional<TypeInfo> functionReturns;  // the frame of a scalar function: RETURN's type
+    bool functionTable = false;               // the frame of a multi-statement table-valued function
     std::map<std::string, std::string> tableVariables;  // @t -> its temp table name
     // The frame of a trigger: its name, the event that fired it ('I', 'U', 'D'), the columns
     // UPDATE(column) is true for, and the tables that `inserted` and `deleted` name.
@@ -267,6 +268,8 @@ class SessionImpl {
     };
     ParsedTexts parsedTexts[2];
     int tableVariableSerial = 0;
+    int functionDepth = 0;  // user-defined functions running (called by a statement)
+    std::vector<std::string> deferredDrops;  // DROP TABLE of storage a running statement kept from going
     std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
     std::map<std::string, std::pair<std::uint64_t, std::shared_ptr<Statement3>>> preparedStatements;

@@ -523,13 +523,7 @@ StatementPtr Parser::parseInsert() {
             expectSymbol("(");
             std::vector<ExprPtr> row;
             do {
-                if (acceptKeyword("DEFAULT")) {
-                    auto d = std::make_unique<Expr>();
-                    d->kind = ExprKind::Default;
-                    row.push_back(std::move(d));
-                } else {
-                    row.push_back(parseExpr());
-                }
+                row.push_back(parseExprOrDefault());
             } while (acceptSymbol(","));
             expectSymbol(")");
             s->rows.push_back(std::move(row));
@@ -2144,12 +2138,24 @@ std::vector<TableRefPtr> Parser::parseFrom() {
     return refs;
 }
 
-// table_source := table_primary { join_type JOIN table_primary [ON expr] | CROSS JOIN table_primary }
+// table_source := table_primary { join_type JOIN table_primary [ON expr] | CROSS JOIN table_primary
+//                                | {CROSS | OUTER} APPLY table_primary }
 // join_type := [INNER] | LEFT [OUTER] | RIGHT [OUTER] | FULL [OUTER]
 TableRefPtr Parser::parseTableSource() {
     enter();
     TableRefPtr left = parseTablePrimary();
     int chain = 0;
+    auto join = [&](JoinType type, int line) {
+        enter();
+        ++chain;
+        auto j = std::make_unique<TableRef>();
+        j->kind = TableRef::Kind::Join;
+        j->line = line;
+        j->joinType = type;
+        j->left = std::move(left);
+        j->right = parseTablePrimary();
+        return j;
+    };
     for (;;) {
         JoinType type;
         int line = peek().line;
@@ -2165,6 +2171,11 @@ TableRefPtr Parser::parseTableSource() {
         } else if (isKeyword("CROSS") && isKeyword("JOIN", 1)) {
             next();
             type = JoinType::Cross;
+        } else if ((isKeyword("CROSS") || isKeyword("OUTER")) && isKeyword("APPLY", 1)) {
+            type = upper(next().text) == "CROSS" ? JoinType::CrossApply : JoinType::OuterApply;
+            next();
+            left = join(type, line);
+            continue;
         } else {
             break;
         }
@@ -2173,14 +2184,7 @@ TableRefPtr Parser::parseTableSource() {
             next();
         }
         expectKeyword("JOIN");
-        enter();
-        ++chain;
-        auto j = std::make_unique<TableRef>();
-        j->kind = TableRef::Kind::Join;
-        j->line = line;
-        j->joinType = type;
-        j->left = std::move(left);
-        j->right = parseTablePrimary();
+        auto j = join(type, line);
         if (type != JoinType::Cross) {
             expectKeyword("ON");
             j->on = parseCondition();
@@ -2255,11 +2259,16 @@ TableRefPtr Parser::parseTablePrimary() {
         std::size_t mark = literalMark();
         if (!isSymbol(")")) {
             do {
-                t->args.push_back(parseExpr());
+                t->args.push_back(parseExprOrDefault());
             } while (acceptSymbol(","));
         }
         fixLiterals(mark);  // the arguments are copied into the function's query
         expectSymbol(")");
+        parseAlias(*t);
+        if (isSymbol("(")) {
+            t->columnAliases = parseColumnList();
+        }
+        return t;
     }
     parseAlias(*t);
     skipTableHints();
@@ -2901,6 +2910,18 @@ ExprPtr Parser::parseNameExpression() {
     return e;
 }
 
+// A value or DEFAULT (in VALUES, and as an argument of a user-defined function).
+ExprPtr Parser::parseExprOrDefault() {
+    int line = peek().line;
+    if (acceptKeyword("DEFAULT")) {
+        auto d = std::make_unique<Expr>();
+        d->kind = ExprKind::Default;
+        d->line = line;
+        return d;
+    }
+    return parseExpr();
+}
+
 // function_call := name '(' [DISTINCT | ALL] [ '*' | expr {, expr} ] ')' [OVER (...)]
 ExprPtr Parser::parseFunctionCall(std::string name, int line) {
     std::size_t callMark = literalMark();
@@ -2922,7 +2943,7 @@ ExprPtr Parser::parseFunctionCall(std::string name, int line) {
         const bool conditionFirst = e->op == "IIF";  // IIF(condition, value, value)
         do {
             std::size_t mark = literalMark();
-            e->args.push_back(conditionFirst && e->args.empty() ? parseCondition() : parseExpr());
+            e->args.push_back(conditionFirst && e->args.empty() ? parseCondition() : parseExprOrDefault());
             if (datePartFirst && e->args.size() == 1) {
                 fixLiterals(mark);
             }

@@ -116,6 +116,7 @@ class Parser {
 
     // Expressions.
     ExprPtr parseExpr();
+    ExprPtr parseExprOrDefault();
     ExprPtr parseTopCount();
     ExprPtr parseCondition();
     ExprPtr parseParenthesizedCondition();
