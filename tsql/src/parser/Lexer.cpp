@@ -1,8 +1,10 @@
 #include "parser/Lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "exec/Errors.h"
 #include "types/Collation.h"
@@ -11,24 +13,36 @@ namespace tsql {
 
 namespace {
 
-// What each byte can be in a name: 1 its first character, 2 any later one.
-constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+// What each byte can be: the first character of a name, a later one, a symbol of its own, or
+// where blanks or a comment may start.
+enum ByteClass : std::uint8_t { kNameStart = 1, kNameLater = 2, kSymbol = 4, kBlankOrComment = 8 };
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
     std::array<std::uint8_t, 256> bytes{};
+    constexpr std::string_view kSymbols = "(),.;=<>+-*/%&|^~!:";
     for (int c = 0; c < 256; ++c) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         const bool start = letter || c == '_' || c == '#' || c >= 0x80;
         const bool later = start || (c >= '0' && c <= '9') || c == '$' || c == '@';
-        bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((start ? 1 : 0) | (later ? 2 : 0));
+        const bool symbol = c != 0 && kSymbols.find(static_cast<char>(c)) != std::string_view::npos;
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '-' ||
+                           c == '/';
+        bytes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
+            (start ? kNameStart : 0) | (later ? kNameLater : 0) | (symbol ? kSymbol : 0) | (blank ? kBlankOrComment : 0));
     }
     return bytes;
 }();
 
+bool hasClass(char c, ByteClass what) {
+    return (kByteClasses[static_cast<unsigned char>(c)] & what) != 0;
+}
+
 bool isNameStart(char c) {
-    return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0;
+    return hasClass(c, kNameStart);
 }
 
 bool isNameChar(char c) {
-    return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0;
+    return hasClass(c, kNameLater);
 }
 
 bool isDigit(char c) {
@@ -51,10 +65,6 @@ bool isWord(std::string_view text, std::string_view upperWord) {
 constexpr std::size_t kMaxLiteral = 1 << 26;  // 64 MB of literal text
 
 }  // namespace
-
-char Lexer::peek(std::size_t ahead) const {
-    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-}
 
 void Lexer::advance() {
     char c = text_[pos_++];
@@ -128,50 +138,75 @@ std::vector<Token> Lexer::tokenize() {
 // only literals (and the rarer quoted names and binaries) become tokens. Every batch the
 // application writes its values into is shaped before anything else, so this stays lean.
 void Lexer::shape(std::string& key, std::vector<Token>& literals) {
-    key.reserve(text_.size() + 16);
-    int line = 1;
-    auto append = [&key](TokenKind kind, std::string_view text) {
-        key += static_cast<char>('a' + static_cast<int>(kind));
+    literals.reserve(8);
+    std::size_t used = key.size();
+    key.resize(used + 2 * text_.size() + 64);
+    auto room = [&](std::size_t bytes) {
+        if (used + bytes > key.size()) {
+            key.resize(std::max(2 * key.size(), used + bytes));
+        }
+        return key.data() + used;
+    };
+    auto append = [&](TokenKind kind, std::string_view text) {
+        char* at = room(1 + sizeof(std::uint32_t) + text.size());
+        *at = static_cast<char>('a' + static_cast<int>(kind));
         // Its length first: no text of a token (a quoted name holds any character) can make
         // two texts of different tokens alike.
         const auto length = static_cast<std::uint32_t>(text.size());
-        key.append(reinterpret_cast<const char*>(&length), sizeof length);
-        key += text;
+        std::memcpy(at + 1, &length, sizeof length);
+        std::memcpy(at + 1 + sizeof length, text.data(), text.size());
+        used += 1 + sizeof length + text.size();
     };
+    // Only a SET (or what follows one) can change how the rest is read.
+    auto follow = [this](TokenKind kind, std::string_view text) {
+        if (settingState_ != 0 || (kind == TokenKind::Identifier && text.size() == 3)) {
+            followQuotedIdentifierSetting(kind, text);
+        }
+    };
+    int line = 1;
     for (;;) {
-        skipBlanksAndComments();
+        while (pos_ < text_.size() && text_[pos_] == ' ') {
+            ++pos_;
+        }
+        if (pos_ < text_.size() && hasClass(text_[pos_], kBlankOrComment)) {
+            skipBlanksAndComments();
+        }
         if (pos_ >= text_.size()) {
             break;
         }
         if (line_ != line) {
-            key += '\n';
-            key += std::to_string(line_ - line);
+            const std::string lines = std::to_string(line_ - line);
+            char* at = room(1 + lines.size());
+            *at = '\n';
+            std::memcpy(at + 1, lines.data(), lines.size());
+            used += 1 + lines.size();
             line = line_;
         }
         const char c = text_[pos_];
         const char next = peek(1);
+        std::size_t symbol = 0;
         if (isNameStart(c) && !((c == 'N' || c == 'n') && next == '\'')) {
             const std::size_t start = pos_;
             pos_ = nameEnd(pos_ + 1);
             const std::string_view name = text_.substr(start, pos_ - start);
             checkNameLength(name, line_);
-            followQuotedIdentifierSetting(TokenKind::Identifier, name);
+            follow(TokenKind::Identifier, name);
             append(TokenKind::Identifier, name);
         } else if (c == '@' && (isNameChar(next) && next != '@')) {
             const std::size_t start = pos_ + 1;
             pos_ = nameEnd(start);
             const std::string_view name = text_.substr(start, pos_ - start);
             checkNameLength(name, line_, "@");
-            followQuotedIdentifierSetting(TokenKind::Variable, name);
+            follow(TokenKind::Variable, name);
             append(TokenKind::Variable, name);
-        } else if (std::string_view("(),.;=<>+-*/%&|^~!:").find(c) != std::string_view::npos &&
-                   !(c == '.' && isDigit(next))) {
-            Token t = readSymbol();
-            followQuotedIdentifierSetting(t.kind, t.text);
-            append(t.kind, t.text);
+        } else if (hasClass(c, kSymbol) && !(c == '.' && isDigit(next)) && (symbol = symbolLength()) != 0) {
+            const std::string_view text = text_.substr(pos_, symbol);
+            pos_ += symbol;
+            follow(TokenKind::Symbol, text);
+            append(TokenKind::Symbol, text);
         } else {
             Token t = readToken();
-            followQuotedIdentifierSetting(t.kind, t.text);
+            follow(t.kind, t.text);
             if (t.kind == TokenKind::Number || t.kind == TokenKind::String) {
                 literals.push_back(std::move(t));
             } else {
@@ -179,6 +214,7 @@ void Lexer::shape(std::string& key, std::vector<Token>& literals) {
             }
         }
     }
+    key.resize(used);
 }
 
 // SET QUOTED_IDENTIFIER takes effect where it is parsed, whether or not it runs: the text after
@@ -206,7 +242,9 @@ void Lexer::followQuotedIdentifierSetting(TokenKind kind, std::string_view text)
 void Lexer::skipBlanksAndComments() {
     for (;;) {
         char c = peek();
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+        if (c == ' ' || c == '\t') {
+            ++pos_;
+        } else if (c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             advance();
         } else if (c == '-' && peek(1) == '-') {
             while (pos_ < text_.size() && peek() != '\n' && peek() != '\r') {
@@ -241,10 +279,7 @@ void Lexer::checkNameLength(const Token& t, std::string_view prefix) const {
     checkNameLength(t.text, t.line, prefix);
 }
 
-void Lexer::checkNameLength(std::string_view text, int line, std::string_view prefix) const {
-    if (prefix.size() + text.size() <= 128) {
-        return;  // no more characters than bytes
-    }
+void Lexer::checkLongName(std::string_view text, int line, std::string_view prefix) const {
     std::string name = std::string(prefix) + std::string(text);
     if (utf8Length(name) > 128) {
         SqlError e =
@@ -384,28 +419,30 @@ Token Lexer::readVariable() {
     return t;
 }
 
-Token Lexer::readSymbol() {
+// The length of the symbol at the current position (two characters for the pairs), 0 when no
+// symbol starts there.
+std::size_t Lexer::symbolLength() const {
     static const char* const kTwoChar[] = {
         "<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "::"};
-    Token t = Token::make(TokenKind::Symbol, "", line_);
+    const char c = peek();
     const char second = peek(1);
     if (second == '=' || second == '>' || second == '<' || second == ':') {  // every pair ends so
         for (const char* s : kTwoChar) {
-            if (peek() == s[0] && second == s[1]) {
-                t.text = s;
-                advance();
-                advance();
-                return t;
+            if (c == s[0] && second == s[1]) {
+                return 2;
             }
         }
     }
-    char c = peek();
-    static const std::string_view kSingle = "(),.;=<>+-*/%&|^~!:";
-    if (kSingle.find(c) == std::string_view::npos) {
-        raiseSyntaxError(std::string(1, c), line_);
+    return hasClass(c, kSymbol) ? 1 : 0;
+}
+
+Token Lexer::readSymbol() {
+    const std::size_t length = symbolLength();
+    if (length == 0) {
+        raiseSyntaxError(std::string(1, peek()), line_);
     }
-    t.text = std::string(1, c);
-    advance();
+    Token t = Token::make(TokenKind::Symbol, std::string(text_.substr(pos_, length)), line_);
+    pos_ += length;  // no symbol holds a line break
     return t;
 }
 

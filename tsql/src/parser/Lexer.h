@@ -30,12 +30,20 @@ class Lexer {
   private:
     Token readToken();
     void followQuotedIdentifierSetting(TokenKind kind, std::string_view text);
-    char peek(std::size_t ahead = 0) const;
+    char peek(std::size_t ahead = 0) const {
+        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+    }
     void advance();
     void skipBlanksAndComments();
     Token readName();
     void checkNameLength(const Token& t, std::string_view prefix = {}) const;
-    void checkNameLength(std::string_view text, int line, std::string_view prefix = {}) const;
+    void checkNameLength(std::string_view text, int line, std::string_view prefix = {}) const {
+        if (prefix.size() + text.size() > 128) {  // else no more characters than bytes
+            checkLongName(text, line, prefix);
+        }
+    }
+    void checkLongName(std::string_view text, int line, std::string_view prefix) const;
+    std::size_t symbolLength() const;
     std::size_t nameEnd(std::size_t from) const;  // past the name characters from there
     Token readQuotedName(char close);
     Token readString(bool national, char quote = '\'');

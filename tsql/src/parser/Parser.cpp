@@ -2741,6 +2741,15 @@ Value Parser::literalValue(const Token& t) {
     if (t.kind == TokenKind::String) {
         return Value::text(t.text, t.national ? TypeId::NVarChar : TypeId::VarChar);
     }
+    // The usual key or count: up to nine digits are always an int.
+    if (!t.text.empty() && t.text.size() <= 9 &&
+        std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t v = 0;
+        for (char c : t.text) {
+            v = v * 10 + (c - '0');
+        }
+        return Value(TypeInfo{TypeId::Int}, v);
+    }
     std::string text = t.text;
     bool negative = !text.empty() && text[0] == '-';
     std::string digits = negative ? text.substr(1) : text;
