@@ -97,7 +97,9 @@ TEST(LiteralSharing, BatchesAnswerAsOnAFreshSessionWhateverRanBefore) {
         TempDatabase shared;
         Session warm(shared.path());
         setUp(warm);
-        for (int round = 0; round < 2; ++round) {  // after the others, then after itself too
+        // After the others, then after itself; a text seen twice is kept and the third round
+        // finds it again as it stands.
+        for (int round = 0; round < 3; ++round) {
             for (const std::string& batch : family.batches) {
                 TempDatabase fresh;
                 Session reference(fresh.path());

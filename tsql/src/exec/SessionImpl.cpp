@@ -465,6 +465,15 @@ std::shared_ptr<Batch> SessionImpl::parseShapedOrRepeated(std::string_view text)
         return repeated->second.shaped.batch;
     }
     std::shared_ptr<Batch> batch = parseShapedText(text);
+    // Most texts come once (the application's values written into them): a text is kept for
+    // finding it again only when it comes a second time soon enough to be found in the texts kept.
+    const std::size_t hash = TextHash{}(text);
+    SeenText& seen = textsSeenOnce[hash % textsSeenOnce.size()];
+    ++textsSeen;
+    if (seen.hash != hash || textsSeen - seen.serial > kShapeCacheSize) {
+        seen = {hash, textsSeen};
+        return batch;
+    }
     std::vector<Value> literals;
     for (const LiteralSlot& slot : batch->literals) {
         literals.push_back(slot.node ? slot.node->literal : Value());

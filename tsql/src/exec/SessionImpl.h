@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -261,6 +262,13 @@ class SessionImpl {
     };
     std::unordered_map<std::string, RepeatedText, TextHash, std::equal_to<>> repeatedTexts;
     std::list<const std::string*> repeatedLru;
+    // Texts seen and not kept: their hash and the count of texts seen when they came.
+    struct SeenText {
+        std::size_t hash = 0;
+        std::uint64_t serial = 0;
+    };
+    std::array<SeenText, 1024> textsSeenOnce{};
+    std::uint64_t textsSeen = 0;
     // Parsed texts by their text, one cache for each QUOTED_IDENTIFIER setting ([1]: ON).
     struct ParsedTexts {
         std::map<std::string, CachedBatch, std::less<>> batches;
