@@ -994,21 +994,11 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
             return applyArithmetic(e.op[0], *a, *b, memo.result);
         }
         case ExprKind::Compare: {
-            std::optional<Value> left, right;
-            const Value* a = directOperand(*e.args[0], depth, left);
-            const Value* b = a ? directOperand(*e.args[1], depth, right) : nullptr;
-            if (!a || !b) {
+            std::optional<int> truth = compareDirect(e, depth);
+            if (!truth) {
                 return std::nullopt;
             }
-            if (a->isNull() || b->isNull()) {
-                return Value::null({TypeId::Bit});
-            }
-            // Integers of integer types (WHILE @@FETCH_STATUS = 0, loop counters) compare as they are:
-            // either converts to the wider one without change.
-            int c = a->isInteger() && b->isInteger() && isIntegerType(a->type().id) && isIntegerType(b->type().id)
-                        ? (a->asInteger() < b->asInteger() ? -1 : a->asInteger() == b->asInteger() ? 0 : 1)
-                        : compareValues(*a, *b);
-            return Value::integer(comparisonHolds(e.op, c) ? 1 : 0, TypeId::Bit);
+            return *truth < 0 ? Value::null({TypeId::Bit}) : Value::integer(*truth, TypeId::Bit);
         }
         case ExprKind::IsNull: {
             auto a = evaluateDirect(*e.args[0], depth + 1);
@@ -1045,6 +1035,24 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
     }
 }
 
+std::optional<int> Interpreter::compareDirect(const Expr& e, int depth) {
+    std::optional<Value> left, right;
+    const Value* a = directOperand(*e.args[0], depth, left);
+    const Value* b = a ? directOperand(*e.args[1], depth, right) : nullptr;
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    if (a->isNull() || b->isNull()) {
+        return -1;
+    }
+    // Integers of integer types (WHILE @@FETCH_STATUS = 0, loop counters) compare as they are:
+    // either converts to the wider one without change.
+    int c = a->isInteger() && b->isInteger() && isIntegerType(a->type().id) && isIntegerType(b->type().id)
+                ? (a->asInteger() < b->asInteger() ? -1 : a->asInteger() == b->asInteger() ? 0 : 1)
+                : compareValues(*a, *b);
+    return comparisonHolds(e.op, c) ? 1 : 0;
+}
+
 const Value* Interpreter::directOperand(const Expr& e, int depth, std::optional<Value>& computed) {
     if (e.kind == ExprKind::Literal) {
         return &e.literal;
@@ -1059,7 +1067,7 @@ const Value* Interpreter::directOperand(const Expr& e, int depth, std::optional<
 
 Value Interpreter::evaluate(const Statement& st, std::size_t slot, const Expr& e) {
     if (auto v = evaluateDirect(e)) {
-        return *v;
+        return std::move(*v);
     }
     if (e.kind == ExprKind::Variable) {
         raiseError(137, "Must declare the scalar variable \"@" + e.op + "\".", 15);
@@ -1083,7 +1091,11 @@ std::vector<Value> Interpreter::evaluateAll(const Statement& st, std::size_t slo
 }
 
 bool Interpreter::condition(const Statement& st, const Expr& e) {
-    if (auto v = evaluateDirect(e); v && (v->isNull() || v->isInteger())) {
+    if (e.kind == ExprKind::Compare) {
+        if (std::optional<int> truth = compareDirect(e, 0)) {
+            return *truth == 1;
+        }
+    } else if (auto v = evaluateDirect(e); v && (v->isNull() || v->isInteger())) {
         return !v->isNull() && v->asInteger() != 0;
     }
     auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {

@@ -62,6 +62,8 @@ class Interpreter {
     // An operand of evaluateDirect: a literal or variable where it is, anything else worked out
     // into `computed`; null when it needs SQLite.
     const Value* directOperand(const Expr& e, int depth, std::optional<Value>& computed);
+    // A Compare node worked out directly: 1 true, 0 false, -1 unknown (NULL); nothing when it needs SQLite.
+    std::optional<int> compareDirect(const Expr& e, int depth);
     std::vector<Value> evaluateAll(const Statement& st, std::size_t slot,
                                    const std::vector<const Expr*>& exprs);
     bool condition(const Statement& st, const Expr& e);
