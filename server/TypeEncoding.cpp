@@ -274,7 +274,7 @@ WireType wireTypeOf(const TypeInfo& type, std::uint32_t tdsVersion,
         case TypeId::DateTime2:
             if (modernDates) {
                 WireType w = fixedN(type.id == TypeId::Time ? tds::kTimeN : tds::kDateTime2N, 0, type.id);
-                w.scale = static_cast<std::uint8_t>(type.precision <= 0 ? 7 : std::min(type.precision, 7));
+                w.scale = static_cast<std::uint8_t>(type.fractionDigits());
                 w.size = static_cast<std::uint8_t>(timeBytes(w.scale) + (type.id == TypeId::DateTime2 ? 3 : 0));
                 return w;
             }
@@ -282,7 +282,7 @@ WireType wireTypeOf(const TypeInfo& type, std::uint32_t tdsVersion,
         case TypeId::DateTimeOffset:
             if (modernDates) {
                 WireType w = fixedN(tds::kDateTimeOffsetN, 0, type.id);
-                w.scale = static_cast<std::uint8_t>(type.precision <= 0 ? 7 : std::min(type.precision, 7));
+                w.scale = static_cast<std::uint8_t>(type.fractionDigits());
                 w.size = static_cast<std::uint8_t>(timeBytes(w.scale) + 3 + 2);
                 return w;
             }
@@ -584,9 +584,9 @@ TypeInfo engineTypeOf(const WireType& w, std::uint32_t maxLength) {
         case tds::kDateTim4: return {TypeId::SmallDateTime};
         case tds::kDateTimN: return {w.size == 4 ? TypeId::SmallDateTime : TypeId::DateTime};
         case tds::kDateN: return {TypeId::Date};
-        case tds::kTimeN: return {TypeId::Time, 0, w.scale == 0 ? 7 : w.scale, 0};
-        case tds::kDateTime2N: return {TypeId::DateTime2, 0, w.scale == 0 ? 7 : w.scale, 0};
-        case tds::kDateTimeOffsetN: return {TypeId::DateTimeOffset, 0, w.scale == 0 ? 7 : w.scale, 0};
+        case tds::kTimeN: return {TypeId::Time, 0, TypeInfo::fractionPrecision(w.scale), 0};
+        case tds::kDateTime2N: return {TypeId::DateTime2, 0, TypeInfo::fractionPrecision(w.scale), 0};
+        case tds::kDateTimeOffsetN: return {TypeId::DateTimeOffset, 0, TypeInfo::fractionPrecision(w.scale), 0};
         case tds::kGuid: return {TypeId::UniqueIdentifier};
         case tds::kNumericN:
         case tds::kDecimalN:

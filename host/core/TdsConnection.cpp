@@ -226,7 +226,7 @@ tsql::TypeInfo columnType(DBPROCESS* db, int column) {
             type.id = dbType == SYBMSTIME          ? tsql::TypeId::Time
                       : dbType == SYBMSDATETIME2 ? tsql::TypeId::DateTime2
                                                  : tsql::TypeId::DateTimeOffset;
-            type.precision = known ? info.Scale : 7;
+            type.precision = known ? tsql::TypeInfo::fractionPrecision(info.Scale) : 7;
             break;
         }
         case kUniqueIdentifier:

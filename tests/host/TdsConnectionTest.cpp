@@ -95,7 +95,8 @@ TEST_F(TdsConnectionTest, ValuesComeTypedAsTheEngineTypesThem) {
         "SELECT CAST('2026-03-02 08:01:02.1234567 +01:00' AS DATETIMEOFFSET) AS dto,"
         " CAST('2026-03-02 00:30:00.12 -05:30' AS DATETIMEOFFSET(2)) AS dto2,"
         " SWITCHOFFSET(CAST('2026-03-02 08:01:02 +14:00' AS DATETIMEOFFSET(3)), '-14:00') AS dto3,"
-        " CAST(NULL AS DATETIMEOFFSET) AS nic");
+        " CAST('2026-03-02 08:01:02.6 +01:00' AS DATETIMEOFFSET(0)) AS dto0,"
+        " CAST('2026-03-02 08:01:02.6' AS DATETIME2(0)) AS dt0, CAST(NULL AS DATETIMEOFFSET) AS nic");
 }
 
 TEST_F(TdsConnectionTest, MessagesResultSetsAndTheSessionAsOnTheEngine) {

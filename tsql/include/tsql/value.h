@@ -59,6 +59,9 @@ enum class TypeId {
 
 struct TypeInfo {
     static constexpr int kMax = -1;  // (MAX) length
+    // TIME, DATETIME2 and DATETIMEOFFSET keep their fraction digits 1..7 in `precision`; 0 means
+    // none were given (7 digits), kZeroFractionDigits an explicit (0).
+    static constexpr int kZeroFractionDigits = 8;
 
     TypeId id = TypeId::Null;
     int length = 0;     // characters for strings, bytes for binary; kMax for (MAX); 0 = not given
@@ -66,6 +69,12 @@ struct TypeInfo {
     int scale = 0;      // NUMERIC scale
 
     bool operator==(const TypeInfo&) const = default;
+
+    int fractionDigits() const {
+        return precision == 0 ? 7 : precision == kZeroFractionDigits ? 0 : precision > 7 ? 7 : precision;
+    }
+    // The `precision` that keeps `digits` (0..7) fraction digits.
+    static int fractionPrecision(int digits) { return digits <= 0 ? kZeroFractionDigits : digits; }
 };
 
 using Blob = std::vector<std::uint8_t>;

@@ -314,7 +314,7 @@ std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
     if (!hasFractionDigits(t.id)) {
         return {0, 0};
     }
-    int digits = t.precision == 0 ? 7 : t.precision;
+    int digits = t.fractionDigits();
     int whole = t.id == TypeId::Time ? 8 : t.id == TypeId::DateTime2 ? 19 : 26;
     return {whole + (digits > 0 ? digits + 1 : 0), digits};
 }
@@ -570,8 +570,7 @@ std::vector<std::vector<Value>> systemViewRows(
                 Value dtPrecision = isDateTimeType(ty.id)
                                         ? num(ty.id == TypeId::DateTime                                 ? 3
                                               : ty.id == TypeId::Date || ty.id == TypeId::SmallDateTime ? 0
-                                              : ty.precision == 0                                      ? 7
-                                                                                                        : ty.precision,
+                                                                                                        : ty.fractionDigits(),
                                               TypeId::SmallInt)
                                         : nul();
                 rows.push_back({str(catalogName), str("dbo"), str(t->name), str(c.name), num(pos),

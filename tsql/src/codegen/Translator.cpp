@@ -417,7 +417,7 @@ Sql Translator::assignToColumn(Sql e, const ColumnDef& col, const std::string& t
         } else if (to.id == TypeId::Numeric) {
             plain = from.scale == to.scale && from.precision <= to.precision;
         } else {
-            plain = to.id != TypeId::Time && to.id != TypeId::DateTime2;
+            plain = !hasFractionDigits(to.id);  // rounded to the column's fraction digits
         }
     }
     if (!plain && isStringType(from.id) && isStringType(to.id) && to.length == TypeInfo::kMax) {

@@ -1285,6 +1285,7 @@ bool assignsUnchanged(const TypeInfo& t) {
         case TypeId::Numeric:
         case TypeId::DateTime2:
         case TypeId::Time:
+        case TypeId::DateTimeOffset:
             return t.precision > 0;
         default:
             return false;

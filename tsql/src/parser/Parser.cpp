@@ -2389,7 +2389,11 @@ TypeInfo Parser::parseType() {
             if (type.id == TypeId::Numeric || type.id == TypeId::Float || type.id == TypeId::Real) {
                 type.precision = static_cast<int>(v);
             } else if (hasFractionDigits(type.id)) {
-                type.precision = static_cast<int>(v);
+                if (v > 7) {
+                    raiseError(1002, "Line " + std::to_string(n.line) + ": Specified scale " + std::to_string(v) +
+                                         " is invalid.");
+                }
+                type.precision = TypeInfo::fractionPrecision(static_cast<int>(v));
             } else {
                 type.length = static_cast<int>(v);
             }

@@ -207,7 +207,7 @@ int offsetArg(const Value& v, const char* function) {
 // DATETIMEOFFSET with the fraction digits of the argument's type (7 for a type without them).
 TypeInfo offsetResultType(ArgTypes t) {
     if (!t.empty() && hasFractionDigits(t[0].id)) {
-        return {TypeId::DateTimeOffset, 0, t[0].precision == 0 ? 7 : t[0].precision, 0};
+        return {TypeId::DateTimeOffset, 0, TypeInfo::fractionPrecision(t[0].fractionDigits()), 0};
     }
     return kDateTimeOffset;
 }
@@ -352,7 +352,7 @@ Value timefrompartsEval(Args a, const FunctionContext&) {
     if (!v) {
         throwBadParts("time");
     }
-    return makeDateTimeValue(*v, {TypeId::Time, 0, static_cast<int>(intArg(a[4])), 0});
+    return makeDateTimeValue(*v, {TypeId::Time, 0, TypeInfo::fractionPrecision(static_cast<int>(intArg(a[4]))), 0});
 }
 
 Value datetime2frompartsEval(Args a, const FunctionContext&) {
@@ -363,7 +363,7 @@ Value datetime2frompartsEval(Args a, const FunctionContext&) {
     if (!v) {
         throwBadParts("datetime2");
     }
-    return makeDateTimeValue(*v, {TypeId::DateTime2, 0, static_cast<int>(intArg(a[7])), 0});
+    return makeDateTimeValue(*v, {TypeId::DateTime2, 0, TypeInfo::fractionPrecision(static_cast<int>(intArg(a[7]))), 0});
 }
 
 Value smalldatetimefrompartsEval(Args a, const FunctionContext&) {

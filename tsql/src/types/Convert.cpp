@@ -362,7 +362,7 @@ Value toNumeric(const Value& v, TypeId from, const TypeInfo& target) {
 }
 
 Value toDateTimeOffset(const Value& v, TypeId from, const TypeInfo& target, int style) {
-    int digits = target.precision == 0 ? 7 : target.precision;
+    int digits = target.fractionDigits();
     if (isStringType(from)) {
         return makeDateTimeOffsetValue(parseDateTimeOffsetFor(textOf(v), digits, style), target);
     }
@@ -387,7 +387,7 @@ Value toDateTime(const Value& v, TypeId from, const TypeInfo& target, int style)
     if (to == TypeId::DateTimeOffset) {
         return toDateTimeOffset(v, from, target, style);
     }
-    int digits = target.precision == 0 ? 7 : target.precision;
+    int digits = target.fractionDigits();
     DateTimeValue dt;
     if (isStringType(from)) {
         std::string s = textOf(v);
@@ -524,11 +524,11 @@ std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
         return textOf(v);
     }
     if (from == TypeId::DateTimeOffset) {
-        int digits = v.type().precision == 0 ? 7 : v.type().precision;
+        int digits = v.type().fractionDigits();
         return formatOffsetStyle(*dateTimeOffsetOf(v), style >= 0 ? style : 121, digits);
     }
     if (isDateTimeType(from)) {
-        int digits = v.type().precision == 0 ? 7 : v.type().precision;
+        int digits = v.type().fractionDigits();
         int effective = style >= 0                                                    ? style
                         : (from == TypeId::DateTime || from == TypeId::SmallDateTime) ? 0
                                                                                       : 121;

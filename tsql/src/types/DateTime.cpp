@@ -696,7 +696,7 @@ std::optional<DateTimeValue> dateTimeOf(const Value& v) {
 }
 
 Value makeDateTimeValue(DateTimeValue v, TypeInfo type) {
-    DateTimeValue r = roundForType(v, type.id, type.precision == 0 ? 7 : type.precision);
+    DateTimeValue r = roundForType(v, type.id, type.fractionDigits());
     return Value(type, formatStorage(r, type.id));
 }
 
@@ -1298,7 +1298,7 @@ std::optional<DateTimeOffsetValue> dateTimeOffsetOf(const Value& v) {
 }
 
 Value makeDateTimeOffsetValue(DateTimeOffsetValue v, TypeInfo type) {
-    v.local = roundForType(v.local, TypeId::DateTime2, type.precision == 0 ? 7 : type.precision);
+    v.local = roundForType(v.local, TypeId::DateTime2, type.fractionDigits());
     return Value(type, formatOffsetStorage(v));
 }
 

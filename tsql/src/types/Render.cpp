@@ -52,7 +52,7 @@ std::string renderValue(const Value& v) {
         case TypeId::SmallDateTime:
             return renderDateTime(v, t.id);
         case TypeId::DateTimeOffset:  // the local time with the type's fraction digits, as SQL Server shows it
-            return formatOffsetStyle(*dateTimeOffsetOf(v), 121, t.precision == 0 ? 7 : t.precision);
+            return formatOffsetStyle(*dateTimeOffsetOf(v), 121, t.fractionDigits());
         default:
             break;
     }

@@ -292,7 +292,7 @@ std::string typeToSql(const TypeInfo& t) {
         return name + "(" + std::to_string(n.precision) + "," + std::to_string(n.scale) + ")";
     }
     if (hasFractionDigits(t.id)) {
-        return name + "(" + std::to_string(t.precision == 0 ? 7 : t.precision) + ")";
+        return name + "(" + std::to_string(t.fractionDigits()) + ")";
     }
     return name;
 }
@@ -423,15 +423,15 @@ int byteLength(const TypeInfo& t) {
         case TypeId::Date:
             return 3;
         case TypeId::Time: {
-            int p = t.precision == 0 ? 7 : t.precision;
+            int p = t.fractionDigits();
             return p <= 2 ? 3 : p <= 4 ? 4 : 5;
         }
         case TypeId::DateTime2: {
-            int p = t.precision == 0 ? 7 : t.precision;
+            int p = t.fractionDigits();
             return p <= 2 ? 6 : p <= 4 ? 7 : 8;
         }
         case TypeId::DateTimeOffset: {
-            int p = t.precision == 0 ? 7 : t.precision;
+            int p = t.fractionDigits();
             return p <= 2 ? 8 : p <= 4 ? 9 : 10;
         }
         case TypeId::UniqueIdentifier:
@@ -702,7 +702,7 @@ TypeInfo unionType(const TypeInfo& a, const TypeInfo& b) {
     }
     if (hasFractionDigits(hi.id) && lo.id == hi.id) {
         TypeInfo r = hi;
-        r.precision = std::max(a.precision == 0 ? 7 : a.precision, b.precision == 0 ? 7 : b.precision);
+        r.precision = TypeInfo::fractionPrecision(std::max(a.fractionDigits(), b.fractionDigits()));
         return r;
     }
     return hi;
