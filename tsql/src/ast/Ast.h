@@ -297,6 +297,9 @@ enum class StatementKind {
     SwitchTrigger,  // ENABLE / DISABLE TRIGGER
     CreateFunction,  // name: "FN" scalar, "IF" inline table-valued, "TF" multi-statement table-valued
     DropFunction,
+    CreateSchema,    // name, optionValue: AUTHORIZATION's owner, body: its tables and views
+    DropSchema,      // name
+    TransferToSchema,  // ALTER SCHEMA name TRANSFER target
     Declare,
     DeclareCursor,
     SetVariable,

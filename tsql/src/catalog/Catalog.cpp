@@ -1,5 +1,6 @@
 #include "catalog/Catalog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -67,6 +68,15 @@ std::string shortName(std::string_view name) {
 }
 
 }  // namespace
+
+// The map key of an object reference: its name's key, after its schema's key outside dbo.
+std::string catalogKey(std::string_view ref) {
+    std::string_view schema = refSchema(ref);
+    if (schema.empty()) {
+        return nameKey(ref);
+    }
+    return nameKey(schema) + kSchemaSeparator + nameKey(refName(ref));
+}
 
 std::string nameKey(std::string_view name) {
     std::string key(name);
@@ -187,11 +197,30 @@ void Catalog::load() {
     std::int64_t version = storedVersion();
     std::map<std::string, TableDef> tables;
     std::map<std::string, ModuleDef> modules;
-    std::map<std::string, std::int64_t> constraintIds;
+    std::map<std::string, std::int64_t> constraintIds;  // key: the table's id and the name
     {
-        Statement3 s(db_, "SELECT name, id FROM main.__tsql_objects WHERE parent_id<>0");
+        Statement3 s(db_, "SELECT name, id, parent_id FROM main.__tsql_objects WHERE parent_id<>0");
         while (s.step()) {
-            constraintIds[nameKey(s.columnText(0))] = sqlite3_column_int64(s.get(), 1);
+            constraintIds[std::to_string(sqlite3_column_int64(s.get(), 2)) + " " + nameKey(s.columnText(0))] =
+                sqlite3_column_int64(s.get(), 1);
+        }
+    }
+    std::vector<SchemaDef> schemas;
+    std::map<std::int64_t, std::string> objectSchemas;  // objects outside dbo: id -> schema
+    {
+        Statement3 present(db_, "SELECT count(*) FROM main.sqlite_master WHERE name='__tsql_schemas'");
+        schemaStorage_ = present.step() && sqlite3_column_int(present.get(), 0) > 0;
+    }
+    if (schemaStorage_) {
+        Statement3 s(db_, "SELECT id, name, owner FROM main.__tsql_schemas ORDER BY id");
+        while (s.step()) {
+            schemas.push_back({sqlite3_column_int64(s.get(), 0), s.columnText(1), s.columnText(2)});
+        }
+        Statement3 o(db_,
+                     "SELECT o.object_id, s.name FROM main.__tsql_object_schemas o JOIN main.__tsql_schemas s "
+                     "ON s.id = o.schema_id");
+        while (o.step()) {
+            objectSchemas[sqlite3_column_int64(o.get(), 0)] = o.columnText(1);
         }
     }
     Statement3 s(db_,
@@ -202,9 +231,12 @@ void Catalog::load() {
         std::string type = s.columnText(2);
         std::string def = s.columnText(3);
         std::string created = s.columnText(4);
+        auto inSchema = objectSchemas.find(id);
+        std::string schema = inSchema == objectSchemas.end() ? std::string() : inSchema->second;
         if (type == "U") {
             Batch batch = parseBatch(def);
             TableDef t = fromCreateStatement(*batch.statements.at(0), name, false);
+            t.schema = schema;
             t.objectId = id;
             t.created = created;
             for (std::size_t i = 1; i < batch.statements.size(); ++i) {
@@ -224,13 +256,14 @@ void Catalog::load() {
                 t.indexes.push_back(IndexDef{ix.indexName, ix.columns, ix.unique});
             }
             for (auto& c : t.constraints) {
-                auto it = constraintIds.find(nameKey(c.name));
+                auto it = constraintIds.find(std::to_string(id) + " " + nameKey(c.name));
                 c.objectId = it == constraintIds.end() ? 0 : it->second;
             }
-            tables[nameKey(name)] = std::move(t);
+            tables[catalogKey(t.ref())] = std::move(t);
         } else {
             ModuleDef m;
             m.name = name;
+            m.schema = schema;
             m.type = ModuleDef::typeOfCode(type);
             m.objectId = id;
             m.definition = def;
@@ -244,11 +277,12 @@ void Catalog::load() {
             if (m.type == 'T') {
                 readTriggerDefinition(m);
             }
-            modules[nameKey(name)] = std::move(m);
+            modules[catalogKey(m.ref())] = std::move(m);
         }
     }
     tables_ = std::move(tables);
     modules_ = std::move(modules);
+    userSchemas_ = std::move(schemas);
     countTriggers();
     loadedStoredVersion_ = version;
     ++permanentVersion_;
@@ -265,12 +299,12 @@ std::string Catalog::nowText() const {
 
 const TableDef* Catalog::findTable(std::string_view name) const {
     const auto& map = !name.empty() && name[0] == '#' ? tempTables_ : tables_;
-    auto it = map.find(nameKey(name));
+    auto it = map.find(catalogKey(name));
     return it == map.end() ? nullptr : &it->second;
 }
 
 const ModuleDef* Catalog::findModule(std::string_view name) const {
-    auto it = modules_.find(nameKey(name));
+    auto it = modules_.find(catalogKey(name));
     return it == modules_.end() ? nullptr : &it->second;
 }
 
@@ -316,10 +350,15 @@ std::optional<std::int64_t> Catalog::objectId(std::string_view name, std::string
 }
 
 std::optional<std::string> Catalog::objectName(std::int64_t id) const {
+    std::optional<std::string> ref = objectRefById(id);
+    return ref ? std::optional<std::string>(std::string(refName(*ref))) : std::nullopt;
+}
+
+std::optional<std::string> Catalog::objectRefById(std::int64_t id) const {
     for (const auto* map : {&tables_, &tempTables_}) {
         for (const auto& [key, t] : *map) {
             if (t.objectId == id) {
-                return t.name;
+                return t.ref();
             }
             for (const auto& c : t.constraints) {
                 if (c.objectId == id) {
@@ -330,7 +369,7 @@ std::optional<std::string> Catalog::objectName(std::int64_t id) const {
     }
     for (const auto& [key, m] : modules_) {
         if (m.objectId == id) {
-            return m.name;
+            return m.ref();
         }
     }
     return std::nullopt;
@@ -360,6 +399,7 @@ void Catalog::saveTable(const TableDef& t) {
     ins.bindText(5, text);
     ins.bindText(6, t.created);
     ins.step();
+    saveObjectSchema(t.objectId, t.schema);
     execSql(db_, "DELETE FROM main.__tsql_objects WHERE parent_id=" + std::to_string(t.objectId));
     for (const auto& c : t.constraints) {
         ins.reset();
@@ -388,12 +428,12 @@ void Catalog::createTable(TableDef def) {
     }
     if (def.temporary) {
         tempIdentity_[def.objectId] = std::nullopt;
-        tempTables_[nameKey(def.name)] = std::move(def);
+        tempTables_[catalogKey(def.name)] = std::move(def);
         ++version_;
         return;
     }
     saveTable(def);
-    tables_[nameKey(def.name)] = std::move(def);
+    tables_[catalogKey(def.ref())] = std::move(def);
     bumpStoredVersion();
 }
 
@@ -406,12 +446,12 @@ void Catalog::replaceTable(const TableDef& def) {
         }
     }
     if (copy.temporary) {
-        tempTables_[nameKey(copy.name)] = std::move(copy);
+        tempTables_[catalogKey(copy.name)] = std::move(copy);
         ++version_;
         return;
     }
     saveTable(copy);
-    tables_[nameKey(copy.name)] = std::move(copy);
+    tables_[catalogKey(copy.ref())] = std::move(copy);
     bumpStoredVersion();
 }
 
@@ -419,6 +459,9 @@ void Catalog::deleteObjectRows(std::int64_t id) {
     std::string ids = std::to_string(id);
     execSql(db_, "DELETE FROM main.__tsql_objects WHERE id=" + ids + " OR parent_id=" + ids +
                      "; DELETE FROM main.__tsql_identity WHERE object_id=" + ids);
+    if (schemaStorage_) {
+        execSql(db_, "DELETE FROM main.__tsql_object_schemas WHERE object_id=" + ids);
+    }
 }
 
 void Catalog::dropTable(std::string_view name) {
@@ -428,18 +471,18 @@ void Catalog::dropTable(std::string_view name) {
     }
     if (t->temporary) {
         tempIdentity_.erase(t->objectId);
-        tempTables_.erase(nameKey(name));
+        tempTables_.erase(catalogKey(name));
         ++version_;
         return;
     }
     // Its triggers go with it.
-    for (const ModuleDef* trigger : triggersOn(t->name)) {
+    for (const ModuleDef* trigger : triggersOn(t->ref())) {
         deleteObjectRows(trigger->objectId);
-        modules_.erase(nameKey(trigger->name));
+        modules_.erase(catalogKey(trigger->ref()));
     }
     countTriggers();
     deleteObjectRows(t->objectId);
-    tables_.erase(nameKey(name));
+    tables_.erase(catalogKey(name));
     bumpStoredVersion();
 }
 
@@ -466,7 +509,8 @@ void Catalog::createModule(ModuleDef def) {
     ins.bindText(4, stored);
     ins.bindText(5, def.created);
     ins.step();
-    modules_[nameKey(def.name)] = std::move(def);
+    saveObjectSchema(def.objectId, def.schema);
+    modules_[catalogKey(def.ref())] = std::move(def);
     countTriggers();
     bumpStoredVersion();
 }
@@ -479,7 +523,7 @@ void Catalog::readTriggerDefinition(ModuleDef& m) {
         m.definition.erase(0, m.definition.find('\n') + 1);
     }
     const Statement& create = *batch.statements.back();
-    m.table = create.triggerTable.back();
+    m.table = objectRef(m.schema, refName(objectRef(create.triggerTable)));  // its table is in its schema
     m.events = create.triggerEvents;
     m.insteadOf = create.insteadOf;
 }
@@ -489,8 +533,9 @@ std::vector<const ModuleDef*> Catalog::triggersOn(std::string_view table) const 
     if (triggerCount_ == 0) {
         return r;
     }
+    const std::string tableKey = catalogKey(table);
     for (const auto& [key, m] : modules_) {
-        if (m.type == 'T' && sameName(m.table, table)) {
+        if (m.type == 'T' && catalogKey(m.table) == tableKey) {
             r.push_back(&m);
         }
     }
@@ -520,9 +565,145 @@ void Catalog::dropModule(std::string_view name) {
         }
     }
     deleteObjectRows(m->objectId);
-    modules_.erase(nameKey(name));
+    modules_.erase(catalogKey(name));
     countTriggers();
     bumpStoredVersion();
+}
+
+namespace {
+
+const std::vector<SchemaDef>& builtinSchemas() {
+    static const std::vector<SchemaDef> schemas = {
+        {1, "dbo", "dbo"}, {2, "guest", "guest"}, {3, "INFORMATION_SCHEMA", "INFORMATION_SCHEMA"}, {4, "sys", "sys"}};
+    return schemas;
+}
+
+}  // namespace
+
+const SchemaDef* Catalog::findSchema(std::string_view name) const {
+    for (const auto* list : {&builtinSchemas(), &userSchemas_}) {
+        for (const SchemaDef& s : *list) {
+            if (sameName(s.name, name)) {
+                return &s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const SchemaDef* Catalog::schemaById(std::int64_t id) const {
+    for (const auto* list : {&builtinSchemas(), &userSchemas_}) {
+        for (const SchemaDef& s : *list) {
+            if (s.id == id) {
+                return &s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<SchemaDef> Catalog::schemas() const {
+    std::vector<SchemaDef> r = builtinSchemas();
+    r.insert(r.end(), userSchemas_.begin(), userSchemas_.end());
+    return r;
+}
+
+std::int64_t Catalog::schemaIdOf(std::string_view schema) const {
+    const SchemaDef* s = schema.empty() ? nullptr : findSchema(schema);
+    return s ? s->id : 1;
+}
+
+void Catalog::createSchema(const std::string& name, const std::string& owner) {
+    execSql(db_,
+            "CREATE TABLE IF NOT EXISTS main.__tsql_schemas(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+            "owner TEXT NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS main.__tsql_object_schemas(object_id INTEGER PRIMARY KEY, "
+            "schema_id INTEGER NOT NULL)");
+    schemaStorage_ = true;
+    std::int64_t id = 5;
+    for (const SchemaDef& s : userSchemas_) {
+        id = std::max(id, s.id + 1);
+    }
+    Statement3 ins(db_, "INSERT INTO main.__tsql_schemas(id, name, owner) VALUES(?, ?, ?)");
+    ins.bindInt(1, id);
+    ins.bindText(2, name);
+    ins.bindText(3, owner);
+    ins.step();
+    userSchemas_.push_back({id, name, owner});
+    bumpStoredVersion();
+}
+
+bool Catalog::schemaHoldsObjects(std::string_view name) const {
+    for (const auto& [key, t] : tables_) {
+        if (sameName(t.schema, name)) {
+            return true;
+        }
+    }
+    for (const auto& [key, m] : modules_) {
+        if (sameName(m.schema, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Catalog::dropSchema(std::string_view name) {
+    const SchemaDef* s = findSchema(name);
+    if (!s || s->id <= 4) {
+        return;
+    }
+    execSql(db_, "DELETE FROM main.__tsql_schemas WHERE id=" + std::to_string(s->id));
+    std::erase_if(userSchemas_, [&](const SchemaDef& d) { return d.id == s->id; });
+    bumpStoredVersion();
+}
+
+void Catalog::saveObjectSchema(std::int64_t id, const std::string& schema) {
+    if (schema.empty()) {
+        if (schemaStorage_) {
+            execSql(db_, "DELETE FROM main.__tsql_object_schemas WHERE object_id=" + std::to_string(id));
+        }
+        return;
+    }
+    Statement3 ins(db_, "INSERT OR REPLACE INTO main.__tsql_object_schemas(object_id, schema_id) VALUES(?, ?)");
+    ins.bindInt(1, id);
+    ins.bindInt(2, schemaIdOf(schema));
+    ins.step();
+}
+
+void Catalog::moveTable(std::string_view ref, const std::string& schema) {
+    auto it = tables_.find(catalogKey(ref));
+    if (it == tables_.end()) {
+        return;
+    }
+    TableDef t = std::move(it->second);
+    tables_.erase(it);
+    const std::string oldRef = t.ref();
+    t.schema = schema;
+    saveTable(t);
+    const std::string newRef = t.ref();
+    tables_[catalogKey(newRef)] = std::move(t);
+    std::vector<std::string> triggers;  // a trigger is in its table's schema
+    for (const ModuleDef* trigger : triggersOn(oldRef)) {
+        triggers.push_back(trigger->ref());
+    }
+    for (const auto& trigger : triggers) {
+        moveModule(trigger, schema, newRef);
+    }
+    bumpStoredVersion();
+}
+
+void Catalog::moveModule(std::string_view ref, const std::string& schema, const std::string& table) {
+    auto it = modules_.find(catalogKey(ref));
+    if (it == modules_.end()) {
+        return;
+    }
+    ModuleDef m = std::move(it->second);
+    modules_.erase(it);
+    m.schema = schema;
+    if (!table.empty()) {
+        m.table = table;
+    }
+    createModule(std::move(m));
 }
 
 std::optional<std::int64_t> Catalog::identityCurrent(const TableDef& t) const {
@@ -665,13 +846,14 @@ TableDef Catalog::fromTableVariable(const std::vector<ColumnSpec>& columns,
 TableDef Catalog::fromCreateStatement(const Statement& s, std::string name, bool temporary,
                                       const TableDef* existing) {
     TableDef t;
-    t.name = std::move(name);
+    t.name = refName(name);
+    t.schema = refSchema(name);
     t.temporary = temporary;
     std::string base = t.name;
     if (temporary) {
         base = base.substr(1);
     }
-    std::uint64_t salt = std::hash<std::string>{}(t.name);
+    std::uint64_t salt = std::hash<std::string>{}(name);  // the reference: a name of dbo is its own
     int serial = 0;
     for (const auto& spec : s.columnSpecs) {
         ColumnDef c;

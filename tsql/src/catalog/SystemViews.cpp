@@ -428,31 +428,34 @@ struct ObjectRow {
     std::string type;
     std::int64_t parent;
     std::string created;
+    std::int64_t schemaId = 1;
 };
 
 std::vector<ObjectRow> objectRows(const Catalog& catalog, bool tempdb) {
     std::vector<ObjectRow> rows;
     for (const TableDef* t : catalog.tables(tempdb)) {
-        rows.push_back({t->name, t->objectId, "U", 0, t->created});
+        const std::int64_t schemaId = catalog.schemaIdOf(t->schema);
+        rows.push_back({t->name, t->objectId, "U", 0, t->created, schemaId});
         for (const auto& c : t->constraints) {
             std::string k = c.kind == "PRIMARY KEY" ? "PK"
                             : c.kind == "UNIQUE"    ? "UQ"
                             : c.kind == "CHECK"     ? "C"
                                                     : "F";
-            rows.push_back({c.name, c.objectId, k, t->objectId, t->created});
+            rows.push_back({c.name, c.objectId, k, t->objectId, t->created, schemaId});
         }
         for (std::size_t i = 0; i < t->columns.size(); ++i) {
             const auto& col = t->columns[i];
             if (!col.defaultName.empty()) {
                 rows.push_back({col.defaultName, t->objectId * 1000 + static_cast<std::int64_t>(i) + 1, "D",
-                                t->objectId, t->created});
+                                t->objectId, t->created, schemaId});
             }
         }
     }
     if (!tempdb) {
         for (const ModuleDef* m : catalog.modules()) {
             const TableDef* parent = m->type == 'T' ? catalog.findTable(m->table) : nullptr;
-            rows.push_back({m->name, m->objectId, m->typeCode(), parent ? parent->objectId : 0, m->created});
+            rows.push_back({m->name, m->objectId, m->typeCode(), parent ? parent->objectId : 0, m->created,
+                            catalog.schemaIdOf(m->schema)});
         }
     }
     return rows;
@@ -514,6 +517,7 @@ std::vector<std::vector<Value>> systemViewRows(
             }
             TableDef t;
             t.name = m->name;
+            t.schema = m->schema;
             t.objectId = m->objectId;
             t.created = m->created;
             for (const auto& c : it->second) {
@@ -538,13 +542,13 @@ std::vector<std::vector<Value>> systemViewRows(
     if (k == "INFORMATION_SCHEMA.TABLES") {
         for (const TableDef* t : catalog.tables(tempdb)) {
             rows.push_back(
-                {str(catalogName), str("dbo"), str(t->name), Value::text("BASE TABLE", TypeId::VarChar)});
+                {str(catalogName), str(t->schemaName()), str(t->name), Value::text("BASE TABLE", TypeId::VarChar)});
         }
         if (!tempdb) {
             for (const ModuleDef* m : catalog.modules()) {
                 if (m->type == 'V') {
                     rows.push_back(
-                        {str(catalogName), str("dbo"), str(m->name), Value::text("VIEW", TypeId::VarChar)});
+                        {str(catalogName), str(m->schemaName()), str(m->name), Value::text("VIEW", TypeId::VarChar)});
                 }
             }
         }
@@ -573,7 +577,7 @@ std::vector<std::vector<Value>> systemViewRows(
                                                                                                         : ty.fractionDigits(),
                                               TypeId::SmallInt)
                                         : nul();
-                rows.push_back({str(catalogName), str("dbo"), str(t->name), str(c.name), num(pos),
+                rows.push_back({str(catalogName), str(t->schemaName()), str(t->name), str(c.name), num(pos),
                                 c.defaultText.empty() ? nul() : str("(" + c.defaultText + ")"),
                                 Value::text(c.nullable ? "YES" : "NO", TypeId::VarChar),
                                 str(c.isComputed() ? "int" : typeName(ty.id)), maxLen, octets,
@@ -588,7 +592,7 @@ std::vector<std::vector<Value>> systemViewRows(
     } else if (k == "INFORMATION_SCHEMA.VIEWS") {
         for (const ModuleDef* m : catalog.modules()) {
             if (m->type == 'V' && !tempdb) {
-                rows.push_back({str(catalogName), str("dbo"), str(m->name),
+                rows.push_back({str(catalogName), str(m->schemaName()), str(m->name),
                                 str(m->definition.substr(0, 4000)), Value::text("NONE", TypeId::VarChar),
                                 Value::text("NO", TypeId::VarChar)});
             }
@@ -596,7 +600,7 @@ std::vector<std::vector<Value>> systemViewRows(
     } else if (k == "INFORMATION_SCHEMA.ROUTINES") {
         for (const ModuleDef* m : catalog.modules()) {
             if (m->type == 'P' && !tempdb) {
-                rows.push_back({str(catalogName), str("dbo"), str(m->name), str(catalogName), str("dbo"),
+                rows.push_back({str(catalogName), str(m->schemaName()), str(m->name), str(catalogName), str(m->schemaName()),
                                 str(m->name), str("PROCEDURE"), str(m->definition.substr(0, 4000)),
                                 date(m->created), date(m->created)});
             }
@@ -618,7 +622,7 @@ std::vector<std::vector<Value>> systemViewRows(
                 continue;
             }
             Value type = Value::text(o.type.size() == 1 ? o.type + " " : o.type, TypeId::Char);
-            rows.push_back({str(o.name), num(o.id), nul(), num(1), num(o.parent), type,
+            rows.push_back({str(o.name), num(o.id), nul(), num(o.schemaId), num(o.parent), type,
                             str(objectTypeDesc(o.type)), date(o.created), date(o.created),
                             num(0, TypeId::Bit)});
         }
@@ -676,7 +680,7 @@ std::vector<std::vector<Value>> systemViewRows(
                     }
                 }
                 bool systemNamed = fk.name.rfind("FK__", 0) == 0;
-                rows.push_back({str(fk.name), num(fk.objectId), nul(), num(1), num(t->objectId),
+                rows.push_back({str(fk.name), num(fk.objectId), nul(), num(catalog.schemaIdOf(t->schema)), num(t->objectId),
                                 Value::text("F ", TypeId::Char), str("FOREIGN_KEY_CONSTRAINT"), date(t->created),
                                 date(t->created), num(0, TypeId::Bit), num(parentId), num(keyIndex),
                                 num(fk.disabled ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit),
@@ -690,8 +694,8 @@ std::vector<std::vector<Value>> systemViewRows(
     } else if (k == "INFORMATION_SCHEMA.TABLE_CONSTRAINTS" || k == "INFORMATION_SCHEMA.KEY_COLUMN_USAGE") {
         for (const TableDef* t : catalog.tables(tempdb)) {
             for (const auto& c : t->constraints) {
-                std::vector<Value> head = {str(catalogName), str("dbo"), str(c.name),
-                                           str(catalogName), str("dbo"), str(t->name)};
+                std::vector<Value> head = {str(catalogName), str(t->schemaName()), str(c.name),
+                                           str(catalogName), str(t->schemaName()), str(t->name)};
                 if (k == "INFORMATION_SCHEMA.TABLE_CONSTRAINTS") {
                     head.push_back(Value::text(c.kind, TypeId::VarChar));
                     head.push_back(Value::text("NO", TypeId::VarChar));
@@ -817,9 +821,10 @@ std::vector<std::vector<Value>> systemViewRows(
                             num(0, TypeId::Bit), num(0, TypeId::Bit)});
         }
     } else if (k == "sys.schemas") {
-        rows.push_back({str("dbo"), num(1), num(1)});
-        rows.push_back({str("sys"), num(4), num(4)});
-        rows.push_back({str("INFORMATION_SCHEMA"), num(3), num(3)});
+        for (const SchemaDef& schema : catalog.schemas()) {
+            const SchemaDef* owner = catalog.findSchema(schema.owner);  // each principal owns its namesake
+            rows.push_back({str(schema.name), num(schema.id), num(owner && owner->id <= 4 ? owner->id : 1)});
+        }
     }
     return rows;
 }

@@ -100,6 +100,9 @@ std::string TableDef::storageName() const {
         }
         return true;
     };
+    if (!schema.empty()) {
+        return "__tsql_s" + std::to_string(schema.size()) + "_" + schema + "." + name;
+    }
     if (startsWith("sqlite_") || startsWith("__tsql") || startsWith("tsqlix_")) {
         return "__tsql_user_" + name;
     }

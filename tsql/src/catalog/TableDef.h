@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ast/ObjectRef.h"
 #include "tsql/value.h"
 #include "types/Collation.h"
 
@@ -47,6 +48,7 @@ struct IndexDef {
 
 struct TableDef {
     std::string name;
+    std::string schema;  // as the schema spells itself; empty for dbo
     bool temporary = false;
     std::int64_t objectId = 0;
     std::string created;  // creation time as DATETIME text
@@ -61,15 +63,21 @@ struct TableDef {
     // primary key (one B-tree for the row and its key instead of two). Tables made before keep a
     // unique index over the column; both forms behave alike.
     const ColumnDef* rowidKey() const;
+    // The engine's one-string name of the table (see ObjectRef.h) and its schema's name.
+    std::string ref() const { return objectRef(schema, name); }
+    std::string schemaName() const { return schema.empty() ? "dbo" : schema; }
     // The SQLite name of the table, quoted and with its schema ("main"."t" / "temp"."#t").
     std::string sqliteName() const;
-    // The table's name in SQLite: names SQLite or the engine keep for themselves get a prefix.
+    // The table's name in SQLite: names SQLite or the engine keep for themselves get a prefix; a
+    // table outside dbo is "__tsql_s<length of the schema's name>_<schema>.<name>", which no
+    // name of dbo becomes.
     std::string storageName() const;
 };
 
 // A view or a stored procedure: its T-SQL text.
 struct ModuleDef {
     std::string name;
+    std::string schema;  // empty for dbo
     char type = 'P';  // 'V' view, 'P' procedure, 'T' trigger, 'F' / 'I' / 'M' scalar, inline, multi-statement function
     std::int64_t objectId = 0;
     std::string definition;
@@ -81,6 +89,8 @@ struct ModuleDef {
     bool insteadOf = false;
     bool disabled = false;
     bool quotedIdentifier = true;  // SET QUOTED_IDENTIFIER when it was created: its text is read so
+    std::string ref() const { return objectRef(schema, name); }
+    std::string schemaName() const { return schema.empty() ? "dbo" : schema; }
     bool firesOn(char event) const { return !disabled && events.find(event) != std::string::npos; }
     // The type a stored code (typeCode()) stands for.
     static char typeOfCode(std::string_view code) {
@@ -104,6 +114,14 @@ struct ModuleDef {
                 return std::string(1, type);
         }
     }
+};
+
+// A schema: the four every database has (dbo 1, guest 2, INFORMATION_SCHEMA 3, sys 4) and those
+// CREATE SCHEMA made (from 5 on).
+struct SchemaDef {
+    std::int64_t id = 1;
+    std::string name;
+    std::string owner = "dbo";
 };
 
 // Identifier comparison (case-insensitive, as the default collation).

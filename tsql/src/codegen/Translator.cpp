@@ -1382,16 +1382,18 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     }
     if (f == "OBJECT_ID" || f == "OBJECT_NAME" || f == "IDENT_CURRENT" || f == "COL_LENGTH" ||
         f == "OBJECTPROPERTY" || f == "IDENT_SEED" || f == "IDENT_INCR" || f == "COLUMNPROPERTY" ||
-        f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "SCHEMA_ID" || f == "CURSOR_STATUS") {
+        f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "SCHEMA_ID" || f == "CURSOR_STATUS" ||
+        f == "OBJECT_SCHEMA_NAME") {
         static const std::map<std::string, std::pair<std::size_t, std::size_t>> counts = {
             {"OBJECT_ID", {1, 2}},   {"OBJECT_NAME", {1, 2}},    {"IDENT_CURRENT", {1, 1}},
             {"COL_LENGTH", {2, 2}},  {"OBJECTPROPERTY", {2, 2}}, {"IDENT_SEED", {1, 1}},
             {"IDENT_INCR", {1, 1}},  {"COLUMNPROPERTY", {3, 3}}, {"TYPE_NAME", {1, 1}},
-            {"SCHEMA_NAME", {0, 1}}, {"SCHEMA_ID", {0, 1}},     {"CURSOR_STATUS", {2, 2}}};
+            {"SCHEMA_NAME", {0, 1}}, {"SCHEMA_ID", {0, 1}},     {"CURSOR_STATUS", {2, 2}},
+            {"OBJECT_SCHEMA_NAME", {1, 2}}};
         auto [lo, hi] = counts.at(f);
         argCount(lo, hi);
         Sql r;
-        r.type = f == "OBJECT_NAME" || f == "TYPE_NAME" || f == "SCHEMA_NAME"
+        r.type = f == "OBJECT_NAME" || f == "TYPE_NAME" || f == "SCHEMA_NAME" || f == "OBJECT_SCHEMA_NAME"
                      ? TypeInfo{TypeId::NVarChar, 128}
                  : f == "IDENT_CURRENT" || f == "IDENT_SEED" || f == "IDENT_INCR"
                      ? TypeInfo{TypeId::Numeric, 0, 38, 0}
@@ -1451,8 +1453,7 @@ std::string parameterTypes(const Statement& def) {
 }  // namespace
 
 Sql Translator::userFunction(const Expr& e, const Scope& scope) {
-    const std::string& name = e.parts.back();
-    const ModuleDef* m = session_.catalog().findModule(name);
+    const ModuleDef* m = session_.catalog().findModule(objectRef(e.parts));
     if (!m || m->type != 'F') {
         raiseError(4121, "Cannot find either column \"" + e.parts[e.parts.size() - 2] +
                              "\" or the user-defined function or aggregate \"" + joinNames(e.parts) +
@@ -1467,7 +1468,7 @@ Sql Translator::userFunction(const Expr& e, const Scope& scope) {
         r.isAggregate = r.isAggregate || a.isAggregate;
         args += ", " + a.text;
     }
-    r.text = "tsql_udf(" + quoteString(m->name) + ", " + quoteString(parameterTypes(def)) + args + ")";
+    r.text = "tsql_udf(" + quoteString(m->ref()) + ", " + quoteString(parameterTypes(def)) + args + ")";
     return r;
 }
 
@@ -1552,11 +1553,11 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
 // ---------------------------------------------------------------- FROM
 
 const TableDef& Translator::targetTable(const std::vector<std::string>& parts) {
-    std::string name = parts.back();
+    std::string name = objectRef(parts);
     if (!name.empty() && name[0] == '@') {
         name = session_.tableVariable(name.substr(1));
     }
-    if (session_.validationVolatile && session_.validationVolatile->count(nameKey(name))) {
+    if (session_.validationVolatile && session_.validationVolatile->count(catalogKey(name))) {
         invalidObject(parts);
     }
     const TableDef* t = session_.catalog().findTable(name);
@@ -1606,7 +1607,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         scope.sources.push_back(src);
         return systemViewTable(*v, tempdb) + " AS " + quoteIdentifier(src.sqlAlias);
     }
-    std::string tableName = name;
+    std::string tableName = objectRef(t.parts);
     if (!name.empty() && name[0] == '@') {
         tableName = session_.tableVariable(name.substr(1));
         src.tableName = name;
@@ -1614,7 +1615,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     if (const std::string* pseudo = t.parts.size() == 1 ? session_.triggerTable(name) : nullptr) {
         tableName = *pseudo;
     }
-    if (session_.validationVolatile && session_.validationVolatile->count(nameKey(tableName))) {
+    if (session_.validationVolatile && session_.validationVolatile->count(catalogKey(tableName))) {
         invalidObject(t.parts);  // made by the batch itself: bound when it runs
     }
     if (const TableDef* table = session_.catalog().findTable(tableName)) {
@@ -1625,7 +1626,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         scope.sources.push_back(src);
         return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
     }
-    if (const ModuleDef* view = session_.catalog().findModule(name); view && view->type == 'V') {
+    if (const ModuleDef* view = session_.catalog().findModule(objectRef(t.parts)); view && view->type == 'V') {
         if (++depth_ > kMaxDepth) {
             --depth_;
             raiseError(
@@ -1780,7 +1781,7 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope, const Sc
     if (sameName(name, "fn_helpcollations") && (t.parts.size() == 1 || sameName(t.parts[t.parts.size() - 2], "sys"))) {
         return helpCollations(t, scope);
     }
-    const ModuleDef* m = session_.catalog().findModule(name);
+    const ModuleDef* m = session_.catalog().findModule(objectRef(t.parts));
     if (!m || (m->type != 'I' && m->type != 'M')) {
         raiseError(208, "Invalid object name '" + joinNames(t.parts) + "'.");
     }
@@ -1843,7 +1844,7 @@ std::string Translator::tableFunctionSource(const TableRef& t, const ModuleDef& 
         c.sqlName = rowSourceColumn(i);
         src.columns.push_back(std::move(c));
     }
-    std::string sql = quoteIdentifier(kRowSourceTable) + "(" + quoteString("F" + parameterTypes(def) + "/" + m.name);
+    std::string sql = quoteIdentifier(kRowSourceTable) + "(" + quoteString("F" + parameterTypes(def) + "/" + m.ref());
     for (const Sql& a : args) {
         sql += ", " + a.text;
     }
@@ -1866,7 +1867,7 @@ std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
     const char* on = outerApply ? " ON 1" : "";
     const TableRef& r = *t.right;
     if (r.kind == TableRef::Kind::Function) {
-        const ModuleDef* m = session_.catalog().findModule(r.parts.back());
+        const ModuleDef* m = session_.catalog().findModule(objectRef(r.parts));
         if (m && m->type == 'M') {
             std::shared_ptr<Batch> parsed = session_.parseModule(*m);
             return left + join + tableFunctionSource(r, *m, *parsed->statements.at(0), lateral, scope) + on;
@@ -2704,9 +2705,9 @@ std::vector<std::string> columnNames(const std::vector<const ColumnDef*>& cols,
 TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* execResult) {
     const TableDef& t = targetTable(s.target);
     TranslatedDml out;
-    out.targetTable = t.name;
+    out.targetTable = t.ref();
     std::vector<const ColumnDef*> cols;
-    bool identityInsert = session_.identityInsert.count(nameKey(t.name)) > 0;
+    bool identityInsert = session_.identityInsert.count(catalogKey(t.ref())) > 0;
     if (!s.columns.empty()) {
         for (const auto& name : s.columns) {
             const ColumnDef* c = t.findColumn(name);
@@ -2930,7 +2931,7 @@ TranslatedDml Translator::update(const Statement& s) {
                              "' is not updatable because the modification affects multiple base tables.");
     }
     const TableDef& t = *targetSource->table;
-    out.targetTable = t.name;
+    out.targetTable = t.ref();
     std::vector<std::pair<const ColumnDef*, std::string>> sets;
     // SET @v = expr and SET @v = column = expr assign the variable row by row.
     struct RestoreLive {
@@ -3057,9 +3058,9 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
         raiseError(208, "Invalid object name '" + d.targetTable + "'.");
     }
     if (s.outputInto.empty()) {
-        for (const ModuleDef* trigger : session_.catalog().triggersOn(t->name)) {
+        for (const ModuleDef* trigger : session_.catalog().triggersOn(t->ref())) {
             if (!trigger->disabled) {
-                raiseError(334, "The target table 'dbo." + t->name +
+                raiseError(334, "The target table '" + qualifiedName(t->ref()) +
                                     "' of the DML statement cannot have any enabled triggers if the statement "
                                     "contains an OUTPUT clause without INTO clause.");
             }
@@ -3168,7 +3169,7 @@ TranslatedDml Translator::remove(const Statement& s) {
             raiseError(4405, "View or function '" + targetName +
                                  "' is not updatable because the modification affects multiple base tables.");
         }
-        out.targetTable = src.table->name;
+        out.targetTable = src.table->ref();
         std::string where = s.where ? expr(*s.where, scope).text : "";
         std::string alias = quoteIdentifier(src.alias);
         if (s.top) {
@@ -3207,7 +3208,7 @@ TranslatedDml Translator::remove(const Statement& s) {
         raiseError(4405, "View or function '" + targetName +
                              "' is not updatable because the modification affects multiple base tables.");
     }
-    out.targetTable = target->table->name;
+    out.targetTable = target->table->ref();
     std::string where = s.where ? " WHERE " + expr(*s.where, scope).text : "";
     std::string limit = s.top ? " LIMIT " + expr(*s.top, scope).text : "";
     out.sql = "DELETE FROM " + target->table->sqliteName() + " WHERE rowid IN (SELECT " +

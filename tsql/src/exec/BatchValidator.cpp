@@ -106,7 +106,7 @@ void BatchValidator::statement(const Statement& st) {
     switch (st.kind) {
         case StatementKind::Select:
             if (!st.select->into.empty()) {
-                volatileTables.insert(nameKey(st.select->into.back()));
+                volatileTables.insert(catalogKey(objectRef(st.select->into)));
             }
             attempt(st, [&](Translator& tr) { tr.select(*st.select); });
             break;
@@ -124,11 +124,11 @@ void BatchValidator::statement(const Statement& st) {
             attempt(st, [&](Translator& tr) { tr.remove(st); });
             break;
         case StatementKind::CreateTable:
-            volatileTables.insert(nameKey(st.target.back()));
+            volatileTables.insert(catalogKey(objectRef(st.target)));
             break;
         case StatementKind::DropTable:
             for (const auto& t : st.dropTargets) {
-                volatileTables.insert(nameKey(t.back()));
+                volatileTables.insert(catalogKey(objectRef(t)));
             }
             break;
         case StatementKind::CreateProcedure: {

@@ -101,9 +101,6 @@ std::string constantDefault(const ColumnDef* c) {
     return number || quoted ? t : "NULL";
 }
 
-std::string displayName(const std::string& table) {
-    return "dbo." + table;
-}
 
 }  // namespace
 
@@ -135,20 +132,20 @@ void ForeignKeys::checkNoted() {
 
 std::vector<ForeignKeys::Cascaded> ForeignKeys::cascadesFrom(const std::string& table, char event) const {
     std::vector<Cascaded> reached;
-    std::set<std::pair<std::string, char>> seen{{nameKey(table), event}};
+    std::set<std::pair<std::string, char>> seen{{catalogKey(table), event}};
     std::function<void(const std::string&, char)> follow = [&](const std::string& parent, char what) {
         for (const TableDef* child : s_.catalog().tables(false)) {
             for (const auto& fk : child->constraints) {
                 const std::string& action = what == 'D' ? fk.onDelete : fk.onUpdate;
-                if (fk.kind != "FOREIGN KEY" || fk.disabled || action.empty() || !sameName(fk.refTable, parent)) {
+                if (fk.kind != "FOREIGN KEY" || fk.disabled || action.empty() || !sameRef(fk.refTable, parent)) {
                     continue;
                 }
                 char there = what == 'D' && action == "CASCADE" ? 'D' : 'U';
-                if (!seen.insert({nameKey(child->name), there}).second) {
+                if (!seen.insert({catalogKey(child->ref()), there}).second) {
                     continue;  // a table the chain has reached already (a key on itself, a cycle)
                 }
-                reached.push_back(Cascaded{child->name, there, there == 'U' ? fk.columns : std::vector<std::string>{}});
-                follow(child->name, there);
+                reached.push_back(Cascaded{child->ref(), there, there == 'U' ? fk.columns : std::vector<std::string>{}});
+                follow(child->ref(), there);
             }
         }
     };
@@ -192,7 +189,7 @@ void ForeignKeys::raiseConflict(const Key& k, char kind) const {
     raiseError(547,
                "The " + verb + " statement conflicted with the " + (referencing ? "FOREIGN KEY" : "REFERENCE") +
                    " constraint \"" + k.name + "\". The conflict occurred in database \"" + s_.databaseName() +
-                   "\", table \"" + displayName(table) + "\", column '" + column + "'.",
+                   "\", table \"" + qualifiedName(table) + "\", column '" + column + "'.",
                16, 0);
 }
 
@@ -202,8 +199,8 @@ ForeignKeys::Key ForeignKeys::describe(const TableDef& child, const ConstraintDe
                                        const TableDef& parent) const {
     Key k;
     k.name = fk.name;
-    k.child = child.name;
-    k.parent = parent.name;
+    k.child = child.ref();
+    k.parent = parent.ref();
     k.childSql = child.sqliteName();
     k.childBare = quoteIdentifier(child.storageName());
     k.parentSql = parent.sqliteName();
@@ -341,14 +338,14 @@ void ForeignKeys::validateNewKey(const TableDef& child, const ConstraintDef& fk,
     if (child.temporary) {
         return;  // not enforced on temporary tables
     }
-    const TableDef* parent = self && sameName(fk.refTable, self->name) ? self : s_.catalog().findTable(fk.refTable);
+    const TableDef* parent = self && sameRef(fk.refTable, self->ref()) ? self : s_.catalog().findTable(fk.refTable);
     if (!parent) {
         raiseError(1767, "Foreign key '" + fk.name + "' references invalid table '" + fk.refTable + "'.");
     }
     std::vector<std::string> referenced = fk.refColumns.empty() ? primaryKeyOf(*parent) : fk.refColumns;
     if (referenced.size() != fk.columns.size() && !referenced.empty()) {
         raiseError(8139, "Number of referencing columns in foreign key differs from number of referenced "
-                         "columns, table '" + displayName(child.name) + "'.");
+                         "columns, table '" + qualifiedName(child.ref()) + "'.");
     }
     bool candidate = false;
     for (const auto& c : parent->constraints) {
@@ -359,7 +356,7 @@ void ForeignKeys::validateNewKey(const TableDef& child, const ConstraintDef& fk,
     }
     if (!candidate) {
         raiseError(1776, "There are no primary or candidate keys in the referenced table '" +
-                             displayName(parent->name) + "' that match the referencing column list in the foreign key '" +
+                             qualifiedName(parent->ref()) + "' that match the referencing column list in the foreign key '" +
                              fk.name + "'.");
     }
 }
@@ -383,11 +380,11 @@ bool ForeignKeys::referencedByAnother(const TableDef& t) const {
         return false;
     }
     for (const TableDef* other : s_.catalog().tables(false)) {
-        if (sameName(other->name, t.name)) {
+        if (sameRef(other->ref(), t.ref())) {
             continue;  // a key of the table on itself does not count
         }
         for (const auto& fk : other->constraints) {
-            if (fk.kind == "FOREIGN KEY" && sameName(fk.refTable, t.name)) {
+            if (fk.kind == "FOREIGN KEY" && sameRef(fk.refTable, t.ref())) {
                 return true;
             }
         }
@@ -397,14 +394,14 @@ bool ForeignKeys::referencedByAnother(const TableDef& t) const {
 
 void ForeignKeys::refuseDropOfReferenced(const TableDef& t) const {
     if (referencedByAnother(t)) {
-        raiseError(3726, "Could not drop object '" + displayName(t.name) +
+        raiseError(3726, "Could not drop object '" + qualifiedName(t.ref()) +
                              "' because it is referenced by a FOREIGN KEY constraint.");
     }
 }
 
 void ForeignKeys::refuseTruncateOfReferenced(const TableDef& t) const {
     if (referencedByAnother(t)) {
-        raiseError(4712, "Cannot truncate table '" + displayName(t.name) +
+        raiseError(4712, "Cannot truncate table '" + qualifiedName(t.ref()) +
                              "' because it is being referenced by a FOREIGN KEY constraint.");
     }
 }

@@ -53,17 +53,27 @@ std::int64_t sessionOptionBits(const SessionImpl& s) {
     return kAlwaysOn | (s.quotedIdentifier() ? 256 : 0) | (s.noCount ? 512 : 0) | (s.xactAbort ? 16384 : 0);
 }
 
-std::string stripSchema(const std::vector<std::string>& parts) {
-    return parts.back();
+
+// A schema named where an object is made must exist, and objects are not made in sys or
+// INFORMATION_SCHEMA (2760).
+std::string schemaForNewObject(const Catalog& catalog, const std::vector<std::string>& parts) {
+    std::string ref = objectRef(parts);
+    std::string_view schema = refSchema(ref);
+    if (schema.empty()) {
+        return ref;
+    }
+    const SchemaDef* s = catalog.findSchema(schema);
+    if (!s || s->id == 3 || s->id == 4) {
+        raiseError(2760, "The specified schema name \"" + std::string(schema) +
+                             "\" either does not exist or you do not have permission to use it.");
+    }
+    return objectRef(s->name, refName(ref));  // as the schema spells itself
 }
 
 bool isTempName(std::string_view n) {
     return !n.empty() && n[0] == '#';
 }
 
-std::string displayName(const std::string& table) {
-    return "dbo." + table;
-}
 
 // The limits SQL Server sets on a new table: 1,024 columns, 116 characters for a local temporary
 // name (it gets a suffix of its own).
@@ -159,11 +169,13 @@ void Interpreter::runBatch(std::string_view text, std::vector<Parameter>* parame
     for (std::size_t i = 1; i < batch->statements.size(); ++i) {
         StatementKind k = batch->statements[i]->kind;
         if (k == StatementKind::CreateProcedure || k == StatementKind::CreateView ||
-            k == StatementKind::CreateTrigger || k == StatementKind::CreateFunction) {
+            k == StatementKind::CreateTrigger || k == StatementKind::CreateFunction ||
+            k == StatementKind::CreateSchema) {
             Message m =
                 makeError(111,
                           std::string("'") +
                               (k == StatementKind::CreateView       ? "CREATE VIEW"
+                               : k == StatementKind::CreateSchema   ? "CREATE SCHEMA"
                                : k == StatementKind::CreateTrigger  ? "CREATE TRIGGER"
                                : k == StatementKind::CreateFunction ? "CREATE FUNCTION"
                                                                     : "CREATE/ALTER PROCEDURE") +
@@ -741,7 +753,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
                                "Violation of " +
                                    std::string(c.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
                                    " constraint '" + c.name + "'. Cannot insert duplicate key in object '" +
-                                   displayName(t->name) + "'." + value,
+                                   qualifiedName(t->ref()) + "'." + value,
                                14);
                 }
             }
@@ -749,7 +761,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
                 if (ix.unique && matches(ix.name, ix.columns)) {
                     std::string value = duplicateKeyValue(p, *t, ix.columns);
                     raiseError(2601,
-                               "Cannot insert duplicate key row in object '" + displayName(t->name) +
+                               "Cannot insert duplicate key row in object '" + qualifiedName(t->ref()) +
                                    "' with unique index '" + ix.name + "'." + value,
                                14);
                 }
@@ -757,7 +769,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
         }
         raiseError(2627,
                    "Violation of UNIQUE KEY constraint. Cannot insert duplicate key in object '" +
-                       displayName(table) + "'.",
+                       qualifiedName(table) + "'.",
                    14);
     }
     if (ext == SQLITE_CONSTRAINT_CHECK) {
@@ -772,7 +784,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
         }
         raiseError(547, "The " + verb + " statement conflicted with the CHECK constraint \"" + name +
                             "\". The conflict occurred in database \"" + (isTempName(table) ? "tempdb" : db) +
-                            "\", table \"" + displayName(table) + "\"" +
+                            "\", table \"" + qualifiedName(table) + "\"" +
                             (column.empty() ? "" : ", column '" + column + "'") + ".");
     }
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
@@ -1168,6 +1180,15 @@ Interpreter::Flow Interpreter::execute(const Statement& st) {
         case StatementKind::DropFunction:
             dropModule(st);
             break;
+        case StatementKind::CreateSchema:
+            createSchema(st);
+            break;
+        case StatementKind::DropSchema:
+            dropSchema(st);
+            break;
+        case StatementKind::TransferToSchema:
+            transferToSchema(st);
+            break;
         case StatementKind::CreateTrigger:
             createTrigger(st);
             break;
@@ -1378,15 +1399,16 @@ void Interpreter::select(const Statement& st) {
 }
 
 void Interpreter::selectInto(const Statement& st) {
-    const std::string name = stripSchema(st.select->into);
+    const std::string name = schemaForNewObject(s_.catalog(), st.select->into);
     if (s_.catalog().objectExists(name)) {
-        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+        raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
     }
     std::vector<ParamRef> params;
     Translator tr(s_, params);
     TranslatedQuery q = tr.select(*st.select);
     TableDef def;
-    def.name = name;
+    def.name = refName(name);
+    def.schema = refSchema(name);
     def.temporary = isTempName(name);
     def.objectId = s_.catalog().newObjectId(def.temporary);
     for (std::size_t i = 0; i < q.columns.size(); ++i) {
@@ -1842,9 +1864,9 @@ void Interpreter::buildMerge(const Statement& st) {
             action->where = mergePick(i, alias);
         }
         if (!st.output.empty()) {
-            const TableDef* t = s_.catalog().findTable(stripSchema(st.target));
+            const TableDef* t = s_.catalog().findTable(objectRef(st.target));
             if (!t) {
-                raiseError(208, "Invalid object name '" + stripSchema(st.target) + "'.");
+                raiseError(208, "Invalid object name '" + objectRef(st.target) + "'.");
             }
             action->output = mergeOutput(st, c.action, *t);
             action->outputInto = st.outputInto;
@@ -2111,10 +2133,10 @@ void Interpreter::insertRows(const Statement& st, const std::vector<Column>& col
 }
 
 void Interpreter::truncate(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = objectRef(st.target);
     const TableDef* t = s_.catalog().findTable(name);
     if (!t) {
-        raiseError(4701, "Cannot find the object \"" + name +
+        raiseError(4701, "Cannot find the object \"" + displayName(name) +
                              "\" because it does not exist or you do not have permissions.");
     }
     s_.foreignKeys.refuseTruncateOfReferenced(*t);
@@ -2154,6 +2176,12 @@ void Interpreter::createTableStorage(const TableDef& def) {
     std::string sql = tr.createTableSql(def);
     s_.addTranslation(sql);
     execSql(s_.db(), sql);
+    createIndexStorage(def);
+}
+
+void Interpreter::createIndexStorage(const TableDef& def) {
+    std::vector<ParamRef> params;
+    Translator tr(s_, params);
     const ColumnDef* rowid = def.rowidKey();
     for (const auto& k : def.constraints) {
         if (k.kind == "UNIQUE" || (k.kind == "PRIMARY KEY" && !rowid)) {
@@ -2166,13 +2194,13 @@ void Interpreter::createTableStorage(const TableDef& def) {
 }
 
 void Interpreter::createTable(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = schemaForNewObject(s_.catalog(), st.target);
     bool temp = isTempName(name);
     if (name.empty() || (temp && name.size() < 2)) {
         raiseError(102, "Incorrect syntax near '" + name + "'.", 15);
     }
-    if (s_.catalog().objectExists(name) || (!temp && findSystemView("", name))) {
-        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    if (s_.catalog().objectExists(name) || (!temp && refSchema(name).empty() && findSystemView("", name))) {
+        raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
     }
     TableDef def = Catalog::fromCreateStatement(st, name, temp);
     checkTableLimits(def, "CREATE TABLE");
@@ -2210,14 +2238,14 @@ void Interpreter::createTable(const Statement& st) {
 
 void Interpreter::dropTable(const Statement& st) {
     for (const auto& target : st.dropTargets) {
-        std::string name = stripSchema(target);
+        std::string name = objectRef(target);
         const TableDef* t = s_.catalog().findTable(name);
         if (!t) {
             if (st.ifExists) {
                 continue;
             }
             raiseError(3701,
-                       "Cannot drop the table '" + name +
+                       "Cannot drop the table '" + displayName(name) +
                            "', because it does not exist or you do not have permission.",
                        11);
         }
@@ -2241,12 +2269,7 @@ void Interpreter::rebuildTable(const TableDef& oldDef, const TableDef& newDef,
     s_.foreignKeys.dropTriggers();  // they name the table; the next statement makes them again
     s_.triggerRows.dropCapture();
     execSql(s_.db(), "ALTER TABLE " + oldDef.sqliteName() + " RENAME TO \"__tsql_rebuild\"");
-    for (const auto& ix : oldDef.indexes) {
-        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(oldDef, ix.name));
-    }
-    for (const auto& k : oldDef.constraints) {
-        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(oldDef, k.name));
-    }
+    dropIndexStorage(oldDef);
     createTableStorage(newDef);
     std::string targets;
     std::string values;
@@ -2289,11 +2312,96 @@ void Interpreter::rebuildTable(const TableDef& oldDef, const TableDef& newDef,
     execSql(s_.db(), "DROP TABLE " + old);
 }
 
+void Interpreter::dropIndexStorage(const TableDef& def) {
+    for (const auto& ix : def.indexes) {
+        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(def, ix.name));
+    }
+    for (const auto& k : def.constraints) {
+        execSql(s_.db(), "DROP INDEX IF EXISTS " + indexSqlName(def, k.name));
+    }
+}
+
+// ---------------------------------------------------------------- schemas
+
+void Interpreter::createSchema(const Statement& st) {
+    if (s_.catalog().findSchema(st.name)) {
+        raiseError(2714, "There is already an object named '" + st.name + "' in the database.");
+    }
+    runInStatementTransaction([&] { s_.catalog().createSchema(st.name, st.optionValue.empty() ? "dbo" : st.optionValue); });
+    for (const auto& element : st.body) {
+        execute(*element);
+    }
+}
+
+void Interpreter::dropSchema(const Statement& st) {
+    const SchemaDef* schema = s_.catalog().findSchema(st.name);
+    if (!schema) {
+        if (st.ifExists) {
+            return;
+        }
+        raiseError(3701, "Cannot drop the schema '" + st.name + "', because it does not exist or you do not have permission.",
+                   11);
+    }
+    if (schema->id <= 4) {
+        raiseError(3708, "Cannot drop the schema '" + schema->name + "' because it is a system schema.");
+    }
+    for (const TableDef* t : s_.catalog().tables()) {
+        if (sameName(t->schema, schema->name)) {
+            raiseError(3729, "Cannot drop schema '" + schema->name + "' because it is being referenced by object '" +
+                                 t->name + "'.");
+        }
+    }
+    for (const ModuleDef* m : s_.catalog().modules()) {
+        if (sameName(m->schema, schema->name)) {
+            raiseError(3729, "Cannot drop schema '" + schema->name + "' because it is being referenced by object '" +
+                                 m->name + "'.");
+        }
+    }
+    const std::string name = schema->name;
+    runInStatementTransaction([&] { s_.catalog().dropSchema(name); });
+}
+
+// ALTER SCHEMA s TRANSFER object: a table takes its indexes and triggers along (its SQLite table is
+// renamed); a view, procedure or function keeps its text.
+void Interpreter::transferToSchema(const Statement& st) {
+    const SchemaDef* schema = s_.catalog().findSchema(st.name);
+    if (!schema || schema->id == 3 || schema->id == 4) {
+        raiseError(15151, "Cannot find the schema '" + st.name + "', because it does not exist or you do not have permission.");
+    }
+    const std::string ref = objectRef(st.target);
+    const std::string toSchema = schema->id == 1 ? "" : schema->name;
+    const TableDef* table = isTempName(ref) ? nullptr : s_.catalog().findTable(ref);
+    const ModuleDef* module = table ? nullptr : s_.catalog().findModule(ref);
+    if ((!table && !module) || (module && module->type == 'T')) {
+        raiseError(15151, "Cannot find the object '" + displayName(ref) +
+                              "', because it does not exist or you do not have permission.");
+    }
+    const std::string name = table ? table->name : module->name;
+    if (s_.catalog().objectExists(objectRef(toSchema, name))) {
+        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+    }
+    if (module) {
+        runInStatementTransaction([&] { s_.catalog().moveModule(ref, toSchema); });
+        return;
+    }
+    TableDef moved = *table;
+    moved.schema = toSchema;
+    const TableDef before = *table;
+    runInStatementTransaction([&] {
+        s_.foreignKeys.dropTriggers();  // they name the table; the next statement makes them again
+        s_.triggerRows.dropCapture();
+        execSql(s_.db(), "ALTER TABLE " + before.sqliteName() + " RENAME TO " + quoteIdentifier(moved.storageName()));
+        dropIndexStorage(before);
+        createIndexStorage(moved);
+        s_.catalog().moveTable(ref, toSchema);
+    });
+}
+
 void Interpreter::alterTable(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = objectRef(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     if (!found) {
-        raiseError(4902, "Cannot find the object \"" + name +
+        raiseError(4902, "Cannot find the object \"" + displayName(name) +
                              "\" because it does not exist or you do not have permissions.");
     }
     if (st.optionValue == "CHECK CONSTRAINT" || st.optionValue == "NOCHECK CONSTRAINT") {
@@ -2463,7 +2571,7 @@ void Interpreter::alterTable(const Statement& st) {
                 raiseError(1505,
                            "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found "
                            "for the object name '" +
-                               displayName(name) + "' and the index name '" + addedKeys.front() + "'.");
+                               qualifiedName(name) + "' and the index name '" + addedKeys.front() + "'.");
             }
             throw;
         }
@@ -2521,7 +2629,7 @@ void Interpreter::switchConstraints(const Statement& st, const TableDef& table) 
 }
 
 void Interpreter::createIndex(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = objectRef(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     if (!found) {
         raiseError(1088, "Cannot find the object \"" + name +
@@ -2554,7 +2662,7 @@ void Interpreter::createIndex(const Statement& st) {
                 raiseError(1505,
                            "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found "
                            "for the object name '" +
-                               displayName(name) + "' and the index name '" + st.indexName + "'.");
+                               qualifiedName(name) + "' and the index name '" + st.indexName + "'.");
             }
             throw;
         }
@@ -2564,7 +2672,7 @@ void Interpreter::createIndex(const Statement& st) {
 }
 
 void Interpreter::dropIndex(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = objectRef(st.target);
     const TableDef* found = s_.catalog().findTable(name);
     TableDef def = found ? *found : TableDef{};
     auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
@@ -2664,21 +2772,21 @@ void checkFunctionBody(const std::vector<StatementPtr>& body) {
 }  // namespace
 
 void Interpreter::createModule(const Statement& st) {
-    std::string name = stripSchema(st.target);
+    std::string name = schemaForNewObject(s_.catalog(), st.target);
     bool isView = st.kind == StatementKind::CreateView;
     const char type = moduleType(st);
     const ModuleDef* existing = s_.catalog().findModule(name);
     bool isAlter = st.orAlter;
     bool plainAlter = upperAscii(st.definition.substr(0, 5)) == "ALTER";
     if (plainAlter && !existing) {
-        raiseError(208, "Invalid object name '" + name + "'.");
+        raiseError(208, "Invalid object name '" + displayName(name) + "'.");
     }
     if (!isAlter && (existing || s_.catalog().findTable(name))) {
-        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+        raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
     }
     auto isFunction = [](char t) { return t == 'F' || t == 'I' || t == 'M'; };
     if (existing && existing->type != type && !(isFunction(type) && isFunction(existing->type) && isAlter)) {
-        raiseError(2714, "There is already an object named '" + name + "' in the database.");
+        raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
     }
     if (st.kind == StatementKind::CreateFunction) {
         checkFunctionBody(st.body);
@@ -2703,7 +2811,8 @@ void Interpreter::createModule(const Statement& st) {
         }
     }
     ModuleDef m;
-    m.name = existing ? existing->name : name;
+    m.name = existing ? existing->name : std::string(refName(name));
+    m.schema = refSchema(name);
     m.type = type;
     m.definition = st.definition;
     m.quotedIdentifier = st.definitionQuotedIdentifier;
@@ -2718,7 +2827,7 @@ void Interpreter::dropModule(const Statement& st) {
     bool isView = st.kind == StatementKind::DropView;
     bool isFunction = st.kind == StatementKind::DropFunction;
     for (const auto& target : st.dropTargets) {
-        std::string name = stripSchema(target);
+        std::string name = objectRef(target);
         const ModuleDef* m = s_.catalog().findModule(name);
         bool fits = m && (isFunction ? (m->type == 'F' || m->type == 'I' || m->type == 'M')
                                      : m->type == (isView ? 'V' : 'P'));
@@ -2814,7 +2923,7 @@ void Interpreter::setOption(const Statement& st) {
         } else if (name == "XACT_ABORT") {
             s_.xactAbort = value == "ON";
         } else if (name == "IDENTITY_INSERT") {
-            std::string table = stripSchema(st.target);
+            std::string table = objectRef(st.target);
             const TableDef* t = s_.catalog().findTable(table);
             if (!t) {
                 raiseError(1088, "Cannot find the object \"" + table +
@@ -2825,9 +2934,9 @@ void Interpreter::setOption(const Statement& st) {
                                      "' does not have the identity property. Cannot perform SET operation.");
             }
             if (value == "ON") {
-                s_.identityInsert.insert(nameKey(t->name));
+                s_.identityInsert.insert(catalogKey(t->ref()));
             } else {
-                s_.identityInsert.erase(nameKey(t->name));
+                s_.identityInsert.erase(catalogKey(t->ref()));
             }
             s_.catalog().touch();
         } else if (name == "LOCK_TIMEOUT") {
@@ -3027,7 +3136,9 @@ struct ModuleOptionsScope {
 Value Interpreter::callFunction(const std::string& name, const std::vector<Value>& args) {
     const ModuleDef* m = s_.catalog().findModule(name);
     if (!m || m->type != 'F') {
-        raiseError(4121, "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo." + name +
+        std::string schema(refSchema(name).empty() ? "dbo" : refSchema(name));
+        raiseError(4121, "Cannot find either column \"" + schema +
+                             "\" or the user-defined function or aggregate \"" + qualifiedName(name) +
                              "\", or the name is ambiguous.");
     }
     Value ret;
@@ -3039,7 +3150,7 @@ std::vector<std::vector<Value>> Interpreter::callTableFunction(const std::string
                                                                const std::vector<Value>& args) {
     const ModuleDef* m = s_.catalog().findModule(name);
     if (!m || m->type != 'M') {
-        raiseError(208, "Invalid object name 'dbo." + name + "'.");
+        raiseError(208, "Invalid object name '" + qualifiedName(name) + "'.");
     }
     std::vector<std::vector<Value>> rows;
     runFunction(*m, args, nullptr, &rows);
@@ -3369,7 +3480,7 @@ void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, con
             keepAlive_.push_back(parsed);
             Frame frame;
             frame.procedure = trigger.name;
-            frame.trigger = trigger.name;
+            frame.trigger = trigger.ref();
             frame.triggerEvent = event;
             frame.triggerTables = tables;
             if (event == 'U') {
@@ -3394,44 +3505,47 @@ void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, con
 }
 
 void Interpreter::createTrigger(const Statement& st) {
-    std::string name = stripSchema(st.target);
-    std::string tableName = stripSchema(st.triggerTable);
-    const ModuleDef* existing = s_.catalog().findModule(name);
-    bool plainAlter = upperAscii(st.definition.substr(0, 5)) == "ALTER";
-    if (plainAlter && (!existing || existing->type != 'T')) {
-        raiseError(208, "Invalid object name '" + name + "'.");
-    }
-    if ((!st.orAlter && (existing || s_.catalog().findTable(name))) || (existing && existing->type != 'T')) {
-        raiseError(2714, "There is already an object named '" + name + "' in the database.");
-    }
+    std::string tableName = objectRef(st.triggerTable);
     const TableDef* table = s_.catalog().findTable(tableName);
     // A view takes INSTEAD OF triggers only.
     const ModuleDef* view = table ? nullptr : s_.catalog().findModule(tableName);
     if (view && (view->type != 'V' || !st.insteadOf)) {
         view = nullptr;
     }
-    if ((!table || table->temporary) && !view) {
-        raiseError(8197, "The object '" + tableName + "' does not exist or is invalid for this operation.");
+    // A trigger is in the schema of its table or view.
+    const std::string onSchema = table ? table->schema : view ? view->schema : std::string();
+    std::string name = objectRef(onSchema, refName(objectRef(st.target)));
+    const ModuleDef* existing = s_.catalog().findModule(name);
+    bool plainAlter = upperAscii(st.definition.substr(0, 5)) == "ALTER";
+    if (plainAlter && (!existing || existing->type != 'T')) {
+        raiseError(208, "Invalid object name '" + displayName(objectRef(st.target)) + "'.");
     }
-    const std::string& onName = table ? table->name : view->name;
+    if ((!st.orAlter && (existing || s_.catalog().findTable(name))) || (existing && existing->type != 'T')) {
+        raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
+    }
+    if ((!table || table->temporary) && !view) {
+        raiseError(8197, "The object '" + displayName(tableName) + "' does not exist or is invalid for this operation.");
+    }
+    const std::string onRef = table ? table->ref() : view->ref();
     if (st.insteadOf) {
-        for (const ModuleDef* other : s_.catalog().triggersOn(onName)) {
+        for (const ModuleDef* other : s_.catalog().triggersOn(onRef)) {
             for (char e : st.triggerEvents) {
-                if (other->insteadOf && !sameName(other->name, name) && other->events.find(e) != std::string::npos) {
+                if (other->insteadOf && !sameName(other->name, refName(name)) && other->events.find(e) != std::string::npos) {
                     std::string verb = e == 'I' ? "INSERT" : e == 'U' ? "UPDATE" : "DELETE";
-                    raiseError(2111, "Cannot CREATE trigger '" + name + "' on table 'dbo." + onName +
-                                         "' because an INSTEAD OF " + verb +
+                    raiseError(2111, "Cannot CREATE trigger '" + std::string(refName(name)) + "' on table '" +
+                                         qualifiedName(onRef) + "' because an INSTEAD OF " + verb +
                                          " trigger already exists on this object.");
                 }
             }
         }
     }
     ModuleDef m;
-    m.name = existing ? existing->name : name;
+    m.name = existing ? existing->name : std::string(refName(name));
+    m.schema = onSchema;
     m.type = 'T';
     m.definition = st.definition;
     m.quotedIdentifier = st.definitionQuotedIdentifier;
-    m.table = onName;
+    m.table = onRef;
     m.events = st.triggerEvents;
     m.insteadOf = st.insteadOf;
     m.disabled = false;  // ALTER TRIGGER enables it again
@@ -3444,7 +3558,7 @@ void Interpreter::createTrigger(const Statement& st) {
 
 void Interpreter::dropTrigger(const Statement& st) {
     for (const auto& target : st.dropTargets) {
-        std::string name = stripSchema(target);
+        std::string name = objectRef(target);
         const ModuleDef* m = s_.catalog().findModule(name);
         if (!m || m->type != 'T') {
             if (st.ifExists) {
@@ -3458,7 +3572,7 @@ void Interpreter::dropTrigger(const Statement& st) {
 }
 
 void Interpreter::switchTrigger(const Statement& st) {
-    std::string tableName = stripSchema(st.triggerTable);
+    std::string tableName = objectRef(st.triggerTable);
     const TableDef* table = s_.catalog().findTable(tableName);
     const ModuleDef* view = table ? nullptr : s_.catalog().findModule(tableName);
     if ((!table || table->temporary) && !(view && view->type == 'V')) {
@@ -3473,7 +3587,7 @@ void Interpreter::switchTrigger(const Statement& st) {
         }
     }
     for (const auto& target : st.dropTargets) {
-        std::string name = stripSchema(target);
+        std::string name = objectRef(target);
         const ModuleDef* m = s_.catalog().findModule(name);
         if (!m || m->type != 'T' || !sameName(m->table, onName)) {
             raiseError(3705, "Cannot find the object \"" + name +
@@ -3494,14 +3608,17 @@ void Interpreter::exec(const Statement& st) {
     if (st.procExpr) {
         Value v = evaluate(st, 1, *st.procExpr);
         name = v.isNull() ? "" : textValue(v).asText();
-        std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos) {
-            name = name.substr(dot + 1);
+        std::vector<std::string> parts(1);
+        for (char c : name) {
+            if (c == '.') {
+                parts.emplace_back();
+            } else if (c != '[' && c != ']') {
+                parts.back() += c;
+            }
         }
-        std::erase(name, '[');
-        std::erase(name, ']');
+        name = objectRef(parts);
     } else {
-        name = st.target.back();
+        name = objectRef(st.target);
     }
     if (sameName(name, "sp_executesql")) {
         executeSql(st);
@@ -3509,7 +3626,7 @@ void Interpreter::exec(const Statement& st) {
     }
     const ModuleDef* proc = s_.catalog().findModule(name);
     if (!proc || proc->type != 'P') {
-        raiseError(2812, "Could not find stored procedure '" + name + "'.");
+        raiseError(2812, "Could not find stored procedure '" + displayName(name) + "'.");
     }
     std::vector<const Expr*> exprs;
     for (const auto& a : st.args) {

@@ -89,6 +89,11 @@ class Interpreter {
     void dropIndex(const Statement& st);
     void createModule(const Statement& st);
     void dropModule(const Statement& st);
+    void createSchema(const Statement& st);
+    void dropSchema(const Statement& st);
+    void transferToSchema(const Statement& st);
+    void createIndexStorage(const TableDef& def);
+    void dropIndexStorage(const TableDef& def);
     void declare(const Statement& st);
     void declareTableVariable(const std::string& name, const std::vector<ColumnSpec>& columns,
                               const std::vector<ConstraintSpec>& constraints);

@@ -247,7 +247,7 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 }
             }
             parts.push_back(cur);
-            return parts.back();
+            return objectRef(parts);
         };
         if (f == "CURSOR_STATUS") {
             sqlite3_result_int(ctx, s.cursorStatus(textArg(argv[1]), textArg(argv[2])));
@@ -281,7 +281,7 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             } else if (f == "IDENT_INCR") {
                 sqlite3_result_double(ctx, static_cast<double>(c->increment));
             } else {
-                auto cur = s.identityCurrentFor(t->name);
+                auto cur = s.identityCurrentFor(t->ref());
                 sqlite3_result_double(ctx, static_cast<double>(cur.value_or(c->seed)));
             }
         } else if (f == "COL_LENGTH") {
@@ -298,13 +298,31 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             } else {
                 sqlite3_result_null(ctx);
             }
-        } else if (f == "SCHEMA_NAME") {
-            sqlite3_result_text(ctx, "dbo", -1, SQLITE_STATIC);
+        } else if (f == "SCHEMA_NAME") {  // of the id; without one, the default schema
+            const SchemaDef* schema = argc > 1 ? s.catalog().schemaById(sqlite3_value_int64(argv[1])) : s.catalog().findSchema("dbo");
+            if (schema) {
+                sqlite3_result_text(ctx, schema->name.c_str(), -1, SQLITE_TRANSIENT);
+            } else {
+                sqlite3_result_null(ctx);
+            }
         } else if (f == "SCHEMA_ID") {
-            sqlite3_result_int(ctx, 1);
+            const SchemaDef* schema = s.catalog().findSchema(argc > 1 ? textArg(argv[1]) : "dbo");
+            if (schema) {
+                sqlite3_result_int64(ctx, schema->id);
+            } else {
+                sqlite3_result_null(ctx);
+            }
+        } else if (f == "OBJECT_SCHEMA_NAME") {
+            auto ref = s.catalog().objectRefById(sqlite3_value_int64(argv[1]));
+            if (ref) {
+                std::string schema(refSchema(*ref).empty() ? "dbo" : refSchema(*ref));
+                sqlite3_result_text(ctx, schema.c_str(), -1, SQLITE_TRANSIENT);
+            } else {
+                sqlite3_result_null(ctx);
+            }
         } else if (f == "OBJECTPROPERTY") {
             std::string prop = textArg(argv[2]);
-            auto name = s.catalog().objectName(sqlite3_value_int64(argv[1]));
+            auto name = s.catalog().objectRefById(sqlite3_value_int64(argv[1]));
             if (!name) {
                 sqlite3_result_null(ctx);
                 return;
@@ -323,7 +341,7 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             }
             sqlite3_result_int(ctx, r ? 1 : 0);
         } else if (f == "COLUMNPROPERTY") {
-            auto name = s.catalog().objectName(sqlite3_value_int64(argv[1]));
+            auto name = s.catalog().objectRefById(sqlite3_value_int64(argv[1]));
             const TableDef* t = name ? s.catalog().findTable(*name) : nullptr;
             const ColumnDef* c = t ? t->findColumn(textArg(argv[2])) : nullptr;
             std::string prop = textArg(argv[3]);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "exec/Errors.h"
+#include "ast/ObjectRef.h"
 #include "parser/Lexer.h"
 #include "types/Collation.h"
 #include "types/TypeSystem.h"
@@ -114,6 +115,16 @@ const Token& Parser::next() {
         ++pos_;
     }
     return t;
+}
+
+// [IF EXISTS] of a DROP.
+bool Parser::acceptIfExists() {
+    if (isKeyword("IF") && isKeyword("EXISTS", 1)) {
+        next();
+        next();
+        return true;
+    }
+    return false;
 }
 
 bool Parser::isKeyword(std::string_view kw, std::size_t ahead) const {
@@ -796,7 +807,45 @@ StatementPtr Parser::parseCreate() {
     if (acceptKeyword("FUNCTION")) {
         return parseCreateFunction(start, orAlter);
     }
+    if (!orAlter && acceptKeyword("SCHEMA")) {
+        return parseCreateSchema();
+    }
     syntaxError();
+}
+
+// create_schema := CREATE SCHEMA name [AUTHORIZATION owner] { CREATE TABLE ... | CREATE VIEW ...
+//                  | GRANT ... | REVOKE ... | DENY ... }
+// The tables and views are made in the new schema; the permissions are read and not kept.
+StatementPtr Parser::parseCreateSchema() {
+    auto s = std::make_unique<Statement>();
+    s->kind = StatementKind::CreateSchema;
+    s->name = parseName();
+    if (acceptKeyword("AUTHORIZATION")) {
+        s->optionValue = parseName();
+    }
+    for (;;) {
+        if (isKeyword("CREATE") && (isKeyword("TABLE", 1) || isKeyword("VIEW", 1))) {
+            StatementPtr element = parseCreate();
+            if (element->target.size() == 1) {
+                element->target.insert(element->target.begin(), s->name);
+            } else if (upper(element->target[element->target.size() - 2]) != upper(s->name)) {
+                // 2761: an element must belong to the schema being made
+                SqlError e = makeError(2761,
+                                       "The CREATE SCHEMA statement specifies an object in another schema.", 15);
+                throw e;
+            }
+            s->body.push_back(std::move(element));
+        } else if (isKeyword("GRANT") || isKeyword("REVOKE") || isKeyword("DENY")) {
+            next();
+            while (peek().kind != TokenKind::End && !isSymbol(";") && !isKeyword("CREATE") &&
+                   !isKeyword("GRANT") && !isKeyword("REVOKE") && !isKeyword("DENY")) {
+                next();
+            }
+        } else {
+            break;
+        }
+    }
+    return s;
 }
 
 // create_function := CREATE FUNCTION name '(' [@p type [= default] {, ...}] ')'
@@ -940,7 +989,7 @@ ConstraintSpec Parser::parseConstraint(std::string name) {
         c.kind = "FOREIGN KEY";
         c.columns = parseColumnList();
         expectKeyword("REFERENCES");
-        c.refTable = parseQualifiedName().back();
+        c.refTable = objectRef(parseQualifiedName());
         if (isSymbol("(")) {
             c.refColumns = parseColumnList();
         }
@@ -1085,7 +1134,7 @@ void Parser::parseColumnDefinition(Statement& s) {
             c.name = constraintName;
             c.kind = "FOREIGN KEY";
             c.columns.push_back(col.name);
-            c.refTable = parseQualifiedName().back();
+            c.refTable = objectRef(parseQualifiedName());
             if (isSymbol("(")) {
                 c.refColumns = parseColumnList();
             }
@@ -1302,6 +1351,18 @@ StatementPtr Parser::parseAlter() {
     std::size_t start = pos_;
     keepLiterals_ = true;
     expectKeyword("ALTER");
+    if (acceptKeyword("SCHEMA")) {  // ALTER SCHEMA name TRANSFER [OBJECT ::] object
+        auto s = std::make_unique<Statement>();
+        s->kind = StatementKind::TransferToSchema;
+        s->name = parseName();
+        expectKeyword("TRANSFER");
+        if ((isKeyword("OBJECT") || isKeyword("TYPE")) && isSymbol("::", 1)) {
+            next();
+            next();
+        }
+        s->target = parseQualifiedName();
+        return s;
+    }
     if (acceptKeyword("VIEW")) {
         auto s = parseCreateView(start, true);
         return s;
@@ -1369,13 +1430,14 @@ StatementPtr Parser::parseDrop() {
         s->kind = StatementKind::DropTrigger;
     } else if (acceptKeyword("FUNCTION")) {
         s->kind = StatementKind::DropFunction;
+    } else if (acceptKeyword("SCHEMA")) {
+        s->kind = StatementKind::DropSchema;
+        s->ifExists = acceptIfExists();
+        s->name = parseName();
+        return s;
     } else if (acceptKeyword("INDEX")) {
         s->kind = StatementKind::DropIndex;
-        if (isKeyword("IF") && isKeyword("EXISTS", 1)) {
-            next();
-            next();
-            s->ifExists = true;
-        }
+        s->ifExists = acceptIfExists();
         auto name = parseQualifiedName();
         if (acceptKeyword("ON")) {
             s->indexName = name.back();
@@ -1392,11 +1454,7 @@ StatementPtr Parser::parseDrop() {
     } else {
         syntaxError();
     }
-    if (isKeyword("IF") && isKeyword("EXISTS", 1)) {
-        next();
-        next();
-        s->ifExists = true;
-    }
+    s->ifExists = acceptIfExists();
     do {
         s->dropTargets.push_back(parseQualifiedName());
     } while (acceptSymbol(","));
@@ -2908,12 +2966,8 @@ ExprPtr Parser::parseNameExpression() {
     std::vector<std::string> parts = parseQualifiedName();
     if (isSymbol("(")) {
         std::string name = parts.back();
-        if (parts.size() > 1 && upper(parts[parts.size() - 2]) != "DBO" &&
-            upper(parts[parts.size() - 2]) != "SYS") {
-            syntaxError();
-        }
         ExprPtr call = parseFunctionCall(upper(name), line);
-        call->parts = std::move(parts);  // dbo.f(...): a user-defined function
+        call->parts = std::move(parts);  // schema.f(...): a user-defined function
         return call;
     }
     auto e = std::make_unique<Expr>();

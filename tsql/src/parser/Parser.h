@@ -36,6 +36,7 @@ class Parser {
     const Token& next();
     bool isKeyword(std::string_view kw, std::size_t ahead = 0) const;
     bool acceptKeyword(std::string_view kw);
+    bool acceptIfExists();
     void expectKeyword(std::string_view kw);
     bool isSymbol(std::string_view s, std::size_t ahead = 0) const;
     bool acceptSymbol(std::string_view s);
@@ -64,6 +65,7 @@ class Parser {
     StatementPtr parseCreateView(std::size_t start, bool orAlter);
     StatementPtr parseCreateProcedure(std::size_t start, bool orAlter);
     StatementPtr parseCreateTrigger(std::size_t start, bool orAlter);
+    StatementPtr parseCreateSchema();
     StatementPtr parseSwitchTrigger();
     void parseModuleOptions();
     void parseModuleBody(Statement& s);
