@@ -2752,7 +2752,7 @@ ExprPtr Parser::parseMultiplicative() {
     }
 }
 
-// unary := (- | + | ~) unary | primary {COLLATE name}
+// unary := (- | + | ~) unary | primary {COLLATE name | AT TIME ZONE primary}
 ExprPtr Parser::parseUnary() {
     const Token& t = peek();
     if (t.kind == TokenKind::Symbol && (t.text == "-" || t.text == "+" || t.text == "~")) {
@@ -2779,15 +2779,29 @@ ExprPtr Parser::parseUnary() {
         return e;
     }
     ExprPtr e = parsePrimary();
-    while (isKeyword("COLLATE")) {
-        auto collated = std::make_unique<Expr>();
-        collated->kind = ExprKind::Collate;
-        collated->line = next().line;
-        collated->op = parseName();
-        collated->args.push_back(std::move(e));
-        e = std::move(collated);
+    while (true) {
+        if (isKeyword("COLLATE")) {
+            auto collated = std::make_unique<Expr>();
+            collated->kind = ExprKind::Collate;
+            collated->line = next().line;
+            collated->op = parseName();
+            collated->args.push_back(std::move(e));
+            e = std::move(collated);
+        } else if (isKeyword("AT") && isKeyword("TIME", 1) && isKeyword("ZONE", 2)) {
+            // a builtin of its own, under a name no call can spell
+            auto zoned = std::make_unique<Expr>();
+            zoned->kind = ExprKind::Function;
+            zoned->line = next().line;
+            next();
+            next();
+            zoned->op = "AT TIME ZONE";
+            zoned->args.push_back(std::move(e));
+            zoned->args.push_back(parsePrimary());
+            e = std::move(zoned);
+        } else {
+            return e;
+        }
     }
-    return e;
 }
 
 ExprPtr Parser::parseNumber(const Token& t) {

@@ -1,9 +1,10 @@
 // Date builtins: GETDATE and friends, DATEADD, DATEDIFF, DATEPART, DATENAME, YEAR, MONTH, DAY,
 // DATEFROMPARTS, DATETIMEFROMPARTS, TIMEFROMPARTS, DATETIME2FROMPARTS, SMALLDATETIMEFROMPARTS, EOMONTH,
-// ISDATE, SYSDATETIMEOFFSET, SWITCHOFFSET, TODATETIMEOFFSET.
+// ISDATE, SYSDATETIMEOFFSET, SWITCHOFFSET, TODATETIMEOFFSET, AT TIME ZONE.
 #include <limits>
 
 #include "types/BuiltinSupport.h"
+#include "types/Collation.h"
 #include "types/DateTime.h"
 #include "types/SqlErrors.h"
 
@@ -413,6 +414,112 @@ Value isdateEval(Args a, const FunctionContext&) {
     }
 }
 
+// ---- AT TIME ZONE -------------------------------------------------------------------------------
+
+// The time zones AT TIME ZONE knows, by their Windows names: UTC and the zones of the European
+// Union's summer time (one hour more from 01:00 UTC on the last Sunday of March to 01:00 UTC on the
+// last Sunday of October, the rule applied to every year).
+struct TimeZoneRule {
+    std::string_view name;
+    int standardMinutes;
+    bool europeanSummer;
+};
+
+constexpr TimeZoneRule kTimeZones[] = {
+    {"UTC", 0, false},
+    {"GMT Standard Time", 0, true},
+    {"W. Europe Standard Time", 60, true},
+    {"Central Europe Standard Time", 60, true},
+    {"Central European Standard Time", 60, true},
+    {"Romance Standard Time", 60, true},
+    {"E. Europe Standard Time", 120, true},
+    {"FLE Standard Time", 120, true},
+};
+
+const TimeZoneRule& timeZoneArg(const Value& v) {
+    std::string name(trimWhitespace(textArg(v)));
+    for (const TimeZoneRule& z : kTimeZones) {
+        if (equalText(z.name, name)) {
+            return z;
+        }
+    }
+    throwSqlError(9820, "The time zone parameter '" + name + "' provided to AT TIME ZONE clause is invalid.");
+}
+
+// 01:00 UTC on the last Sunday of the month.
+DateTimeValue summerChange(int year, int month) {
+    int last = 31;
+    while (!isValidDate(year, month, last)) {
+        --last;
+    }
+    std::int64_t days = daysFromCivil(year, month, last);
+    days -= datePart(DatePart::Weekday, {days, 0}) - 1;  // back to Sunday
+    return {days, 3600 * DateTimeValue::kTicksPerSecond};
+}
+
+bool isSummer(const TimeZoneRule& z, const DateTimeValue& utc) {
+    if (!z.europeanSummer) {
+        return false;
+    }
+    int year = civilFromDays(utc.days).year;
+    return summerChange(year, 3) <= utc && utc < summerChange(year, 10);
+}
+
+DateTimeValue minus(const DateTimeValue& v, int minutes) {
+    return DateTimeOffsetValue{v, minutes}.utc();
+}
+
+// A value with an offset moves to the zone's offset at its instant. A value without one is taken
+// as the zone's local time: a time in the hour the clock skips moves ahead to summer time, a time
+// in the hour it repeats keeps summer time.
+DateTimeOffsetValue inTimeZone(const Value& v, const TimeZoneRule& z) {
+    if (staticTypeOf(v).id == TypeId::DateTimeOffset) {
+        DateTimeValue utc = dateTimeOffsetOf(v)->utc();
+        return DateTimeOffsetValue::fromUtc(utc, z.standardMinutes + (isSummer(z, utc) ? 60 : 0));
+    }
+    DateTimeValue local = *dateTimeOf(v);
+    int summer = z.standardMinutes + 60;
+    if (isSummer(z, minus(local, summer))) {
+        return {local, summer};
+    }
+    DateTimeValue asWinter = minus(local, z.standardMinutes);
+    if (isSummer(z, asWinter)) {
+        return DateTimeOffsetValue::fromUtc(asWinter, summer);
+    }
+    return {local, z.standardMinutes};
+}
+
+TypeInfo atTimeZoneType(ArgTypes t) {
+    if (t.empty()) {
+        return kDateTimeOffset;
+    }
+    switch (t[0].id) {
+        case TypeId::DateTime:
+            return {TypeId::DateTimeOffset, 0, 3, 0};
+        case TypeId::SmallDateTime:
+            return {TypeId::DateTimeOffset, 0, TypeInfo::kZeroFractionDigits, 0};
+        default:
+            return offsetResultType(t);
+    }
+}
+
+Value atTimeZoneEval(Args a, const FunctionContext&) {
+    TypeId id = staticTypeOf(a[0]).id;
+    if (id != TypeId::DateTimeOffset && id != TypeId::DateTime2 && id != TypeId::DateTime &&
+        id != TypeId::SmallDateTime && id != TypeId::Null) {
+        throwSqlError(8116, "Argument data type " + typeName(id) + " is invalid for argument 1 of AT TIME ZONE function.");
+    }
+    const TimeZoneRule& zone = timeZoneArg(a[1]);
+    if (a[0].isNull()) {
+        return Value::null();
+    }
+    DateTimeOffsetValue r = inTimeZone(a[0], zone);
+    if (!inOffsetRange(r)) {
+        throwOffsetOverflow();
+    }
+    return makeDateTimeOffsetValue(r, atTimeZoneType(std::vector<TypeInfo>{staticTypeOf(a[0])}));
+}
+
 constexpr BuiltinFunction kDateFunctions[] = {
     {"GETDATE", 0, 0, datetimeType, typed<getdateEval, datetimeType>},
     {"CURRENT_TIMESTAMP", 0, 0, datetimeType, typed<getdateEval, datetimeType>},
@@ -422,6 +529,7 @@ constexpr BuiltinFunction kDateFunctions[] = {
     {"SYSDATETIMEOFFSET", 0, 0, datetimeoffsetType, typed<sysdatetimeoffsetEval, datetimeoffsetType>},
     {"SWITCHOFFSET", 2, 2, offsetResultType, typed<switchoffsetEval, offsetResultType>},
     {"TODATETIMEOFFSET", 2, 2, offsetResultType, typed<todatetimeoffsetEval, offsetResultType>},
+    {"AT TIME ZONE", 2, 2, atTimeZoneType, typed<atTimeZoneEval, atTimeZoneType>},
     {"DATEADD", 3, 3, dateaddType, typed<dateaddEval, dateaddType>, true},
     {"DATEDIFF", 3, 3, intResult, typed<datediffEval, intResult>, true},
     {"DATEDIFF_BIG", 3, 3, bigintType, typed<datediffBigEval, bigintType>, true},
