@@ -140,4 +140,26 @@ TEST(BadInput, AnRpcParameterNameIsANameAndNothingMore) {
     EXPECT_NE(reply.find(RawTdsClient::utf16("tabulka=1")), std::string::npos) << "the table is still there";
 }
 
+TEST(BadInput, ADateTimeOffsetParameterKeepsItsOffsetAndOneBeyondFourteenHoursIsRefused) {
+    TsqldServer server;
+    RawTdsClient client(server.port());
+    ASSERT_TRUE(client.login());
+    client.batch("CREATE PROCEDURE Ukaz @t DATETIMEOFFSET AS SELECT CONVERT(NVARCHAR(40), @t, 121) AS T");
+    // DATETIMEOFFSETN(7): 07:00:00.1234567 UTC on 2021-12-31 (day 738154 since 0001-01-01), offset minutes
+    auto call = [&](std::int16_t offset) {
+        std::string value = std::string("\x87\xAE\x71\xAC\x3A", 5) + std::string("\x6A\x43\x0B", 3) +
+                            std::string{static_cast<char>(offset & 0xFF), static_cast<char>((offset >> 8) & 0xFF)};
+        std::string param = std::string(1, '\x02') + RawTdsClient::utf16("@t") + std::string("\x00\x2B\x07\x0A", 4) + value;
+        client.send(RawTdsClient::packet(0x03, 0x01,
+                                         RawTdsClient::allHeaders() + std::string(1, '\x04') + std::string(1, '\0') +
+                                             RawTdsClient::utf16("Ukaz") + std::string(2, '\0') + param));
+    };
+    call(60);
+    EXPECT_NE(client.readMessage().find(RawTdsClient::utf16("2021-12-31 08:00:00.1234567 +01:00")), std::string::npos);
+    call(-330);
+    EXPECT_NE(client.readMessage().find(RawTdsClient::utf16("2021-12-31 01:30:00.1234567 -05:30")), std::string::npos);
+    call(900);
+    EXPECT_TRUE(client.closedWithoutAnswer());
+}
+
 }  // namespace tsqld::test
