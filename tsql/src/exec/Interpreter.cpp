@@ -995,8 +995,9 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
                 return std::nullopt;
             }
             const ResultTypeMemo& memo = e.resultType;
-            TypeInfo ta = staticTypeOf(*a);
-            TypeInfo tb = staticTypeOf(*b);
+            // (a typed value's static type is its type; both are typed here)
+            const TypeInfo& ta = a->type();
+            const TypeInfo& tb = b->type();
             if (!memo.known || !(memo.left == ta) || !(memo.right == tb)) {
                 memo.result = arithmeticResultType(e.op[0], ta, tb);
                 memo.left = ta;
@@ -1324,16 +1325,16 @@ void Interpreter::assignVariable(Variable& var, std::string_view op, const Value
     if (op == "+=" && appendInPlace(var, v)) {
         return;
     }
-    Value value = v;
+    std::optional<Value> combined;  // @v op= v
     if (!plain) {
         char o = op[0];
         if (o == '&' || o == '|' || o == '^') {
-            value = applyBitwise(o, var.value, v);
+            combined = applyBitwise(o, var.value, v);
         } else {
-            value = applyArithmetic(o, var.value, v);
+            combined = applyArithmetic(o, var.value, v);
         }
     }
-    Value assigned = assignToVariable(value, var.type);
+    Value assigned = assignToVariable(combined ? *combined : v, var.type);
     if (assigned.isText()) {
         checkTextSize(assigned.asText(), isUnicodeType(var.type.id), s_.memoryLimit());
     } else if (assigned.isBlob()) {
