@@ -246,7 +246,25 @@ Sql Translator::literal(const Value& v) {
     return s;
 }
 
+// An argument of an inline function call where its query names the parameter: its SQL as
+// translated at the call, passed on into the detached statements between the two.
+Sql Translator::boundArgument(const std::string& name) {
+    const BoundArgument& a = boundArguments_.at(std::stoul(name.substr(1)));
+    Sql r = a.sql;
+    for (std::size_t level = a.level + 1; level <= detached_.size(); ++level) {
+        r.text = argumentAt(level, std::move(r.text));
+    }
+    // It may name columns of the queries around the call: every subquery is taken as correlated.
+    for (OuterWatch& w : outerWatches_) {
+        w.referenced = true;
+    }
+    return r;
+}
+
 Sql Translator::variable(const std::string& name) {
+    if (!name.empty() && name[0] == '\x01') {
+        return boundArgument(name);
+    }
     const Variable* v = session_.findVariable(name);
     if (!v) {
         raiseError(137, "Must declare the scalar variable \"@" + name + "\".", 15);
@@ -1587,7 +1605,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
     src.sqlAlias = src.alias;
     src.tableName = name;
     if (t.parts.size() == 1) {
-        for (const auto& [cteName, q] : ctes_) {
+        for (const auto& [cteName, q, def, cteOuter] : ctes_) {
             if (sameName(cteName, name)) {
                 for (std::size_t i = 0; i < q.columns.size(); ++i) {
                     src.columns.push_back(
@@ -1635,7 +1653,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         }
         std::shared_ptr<Batch> parsed = session_.parseModule(*view);
         const Statement& def = *parsed->statements.at(0);
-        std::vector<std::pair<std::string, TranslatedQuery>> savedCtes;
+        std::vector<CommonTableSql> savedCtes;
         savedCtes.swap(ctes_);
         TranslatedQuery q = select(*def.select);
         savedCtes.swap(ctes_);
@@ -1663,9 +1681,9 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
 namespace {
 
 // The body of an inline function with its parameters replaced by the arguments of a call.
-void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::vector<ExprPtr>& args);
+void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::vector<std::string>& args);
 
-void bindParameters(SelectStmt& s, const std::vector<ProcParam>& params, const std::vector<ExprPtr>& args) {
+void bindParameters(SelectStmt& s, const std::vector<ProcParam>& params, const std::vector<std::string>& args) {
     auto each = [&](ExprPtr& e) {
         if (e) {
             bindParameters(*e, params, args);
@@ -1718,17 +1736,11 @@ void bindParameters(SelectStmt& s, const std::vector<ProcParam>& params, const s
     each(s.fetch);
 }
 
-void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::vector<ExprPtr>& args) {
+void bindParameters(Expr& e, const std::vector<ProcParam>& params, const std::vector<std::string>& args) {
     if (e.kind == ExprKind::Variable) {
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (sameName(params[i].name, e.op)) {
-                // CAST(argument AS parameter type)
-                auto arg = copyExpr(args[i].get());
-                e = Expr{};
-                e.kind = ExprKind::Cast;
-                e.op = "CAST";
-                e.castType = params[i].type;
-                e.args.push_back(std::move(arg));
+                e.op = args[i];
                 return;
             }
         }
@@ -1787,17 +1799,18 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope, const Sc
     }
     std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
+    Scope outerOnly;
+    outerOnly.outer = scope.outer;
+    const Scope& callScope = argScope ? *argScope : outerOnly;
     if (m->type == 'M') {
-        Scope outerOnly;
-        outerOnly.outer = scope.outer;
-        return tableFunctionSource(t, *m, def, argScope ? *argScope : outerOnly, scope);
+        return tableFunctionSource(t, *m, def, callScope, scope);
     }
-    if (t.args.size() > def.params.size()) {
-        raiseError(8144, "Procedure or function " + name + " has too many arguments specified.");
-    }
-    if (t.args.size() < def.params.size()) {
-        raiseError(313, "An insufficient number of arguments were supplied for the procedure or function " +
-                            name + ".");
+    // The arguments as the call's scope reads them (and not the function's query, whose columns
+    // may have the same names).
+    std::vector<std::string> bound;
+    for (Sql& a : functionArguments(t.args, def, *m, name, callScope)) {
+        bound.push_back("\x01" + std::to_string(boundArguments_.size()));
+        boundArguments_.push_back({std::move(a), detached_.size()});
     }
     TableRef derived;
     derived.kind = TableRef::Kind::Derived;
@@ -1805,7 +1818,7 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope, const Sc
     derived.alias = t.alias.empty() ? name : t.alias;
     derived.columnAliases = t.columnAliases;
     derived.query = copySelect(def.select.get());
-    bindParameters(*derived.query, def.params, t.args);
+    bindParameters(*derived.query, def.params, bound);
     return tableRef(derived, scope);
 }
 
@@ -1876,13 +1889,22 @@ std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
     Scope inner;
     inner.outer = &lateral;
     std::string from;
+    std::string with;
     std::vector<std::string> args;
     {
+        std::vector<CommonTableSql> ctesAround = ctes_;
+        struct RestoreCtes {
+            std::vector<CommonTableSql>& ctes;
+            std::vector<CommonTableSql>& saved;
+            ~RestoreCtes() { ctes.swap(saved); }
+        } restoreCtes{ctes_, ctesAround};
         DetachedLevel level(*this, &lateral);
+        with = commonTablesAgain();
         from = tableRef(r, inner);
         args = level.takeArguments();
     }
-    std::string sqlAlias = inner.sources.size() == 1 ? inner.sources[0].sqlAlias : "__apply_" + r.alias;
+    std::string sqlAlias =
+        inner.sources.size() == 1 ? inner.sources[0].sqlAlias : "__apply" + std::to_string(++applySources_);
     std::string list;
     std::size_t index = 0;
     for (Source src : inner.sources) {
@@ -1897,7 +1919,8 @@ std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
     if (index > static_cast<std::size_t>(kRowSourceColumns) || args.size() > static_cast<std::size_t>(kRowSourceArguments)) {
         rowSourceTooWide("The right side of an APPLY");
     }
-    std::string call = quoteIdentifier(kRowSourceTable) + "(" + quoteString("QSELECT " + list + " FROM " + from);
+    std::string call =
+        quoteIdentifier(kRowSourceTable) + "(" + quoteString("Q" + with + "SELECT " + list + " FROM " + from);
     for (const std::string& a : args) {
         call += ", " + a;
     }
@@ -2405,6 +2428,39 @@ std::string Translator::offsetFetch(const SelectStmt& s, const Scope& scope) {
     return " LIMIT " + (s.fetch ? count(*s.fetch, true) : std::string("-1")) + " OFFSET " + offset;
 }
 
+// A common table of a WITH, now in scope: its SQL after WITH (name, columns and query).
+std::string Translator::commonTable(const CommonTable& c, const Scope* outer) {
+    TranslatedQuery q = select(*c.query, outer);
+    if (!c.columns.empty()) {
+        if (c.columns.size() != q.columns.size()) {
+            raiseError(8158, "'" + c.name + "' has more columns than were specified in the column list.");
+        }
+        for (std::size_t i = 0; i < q.columns.size(); ++i) {
+            q.columns[i].name = c.columns[i];
+        }
+    }
+    std::string sql = quoteIdentifier(c.name) + "(";
+    for (std::size_t i = 0; i < q.columns.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                           : q.columns[i].name);
+    }
+    sql += ") AS (" + q.sql + ") ";
+    ctes_.push_back({c.name, std::move(q), &c, outer});
+    return sql;
+}
+
+// The common tables in scope translated once more, for a statement of their own (the right side
+// of an APPLY): the WITH that goes before it.
+std::string Translator::commonTablesAgain() {
+    std::vector<CommonTableSql> before;
+    before.swap(ctes_);
+    std::string with;
+    for (const CommonTableSql& c : before) {
+        with += (with.empty() ? "WITH " : ", ") + commonTable(*c.def, c.outer);
+    }
+    return with;
+}
+
 TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
     if (++depth_ > kMaxDepth) {
         --depth_;
@@ -2415,22 +2471,7 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
     std::size_t cteMark = ctes_.size();
     std::string with;
     for (const CommonTable& c : s.with) {
-        TranslatedQuery q = select(*c.query, outer);
-        if (!c.columns.empty()) {
-            if (c.columns.size() != q.columns.size()) {
-                raiseError(8158, "'" + c.name + "' has more columns than were specified in the column list.");
-            }
-            for (std::size_t i = 0; i < q.columns.size(); ++i) {
-                q.columns[i].name = c.columns[i];
-            }
-        }
-        with += (with.empty() ? "WITH " : ", ") + quoteIdentifier(c.name) + "(";
-        for (std::size_t i = 0; i < q.columns.size(); ++i) {
-            with += (i ? ", " : "") + quoteIdentifier(q.columns[i].name.empty() ? "__c" + std::to_string(i)
-                                                                                : q.columns[i].name);
-        }
-        with += ") AS (" + q.sql + ") ";
-        ctes_.emplace_back(c.name, q);
+        with += (with.empty() ? "WITH " : ", ") + commonTable(c, outer);
     }
     TranslatedQuery result;
     if (s.unions.empty()) {

@@ -177,7 +177,25 @@ class Translator {
     // with the rows before the statement, after the target's `outputFromBase_` columns.
     std::vector<std::string> outputFromColumns_;
     std::size_t outputFromBase_ = 0;
-    std::vector<std::pair<std::string, TranslatedQuery>> ctes_;
+    // The common tables in scope: name, translation, definition and the query scope around it.
+    struct CommonTableSql {
+        std::string name;
+        TranslatedQuery q;
+        const CommonTable* def = nullptr;
+        const Scope* outer = nullptr;
+    };
+    std::vector<CommonTableSql> ctes_;
+    std::string commonTable(const CommonTable& c, const Scope* outer);
+    std::string commonTablesAgain();
+    // Arguments of inline function calls, translated where the call stands, and the number of
+    // detached statements around it; the function's query names them as variables "\x01<n>".
+    struct BoundArgument {
+        Sql sql;
+        std::size_t level = 0;
+    };
+    std::vector<BoundArgument> boundArguments_;
+    int applySources_ = 0;  // names the row sources of APPLYs of several tables
+    Sql boundArgument(const std::string& name);
     std::set<std::string> liveVariables_;
     bool positionalOutput_ = false;
     bool wideResult_ = false;

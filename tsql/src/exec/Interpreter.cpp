@@ -2172,6 +2172,9 @@ std::string Interpreter::indexSql(Translator& tr, const TableDef& t, const Index
 }
 
 void Interpreter::createTableStorage(const TableDef& def) {
+    if (!s_.deferredDrops.empty()) {
+        dropDeferredStorage();  // a #t of an ended procedure may be made again
+    }
     std::vector<ParamRef> params;
     Translator tr(s_, params);
     std::string sql = tr.createTableSql(def);
@@ -2708,12 +2711,16 @@ char moduleType(const Statement& st) {
     return 'P';
 }
 
-// What a function's body may not do (443/444 when it is created).
-void checkFunctionBody(const std::vector<StatementPtr>& body);
+// What a function's body may not do (443/444 when it is created; 178 for a value returned by a
+// table-valued one).
+void checkFunctionBody(const std::vector<StatementPtr>& body, bool returnsTable);
 
-void checkFunctionStatement(const Statement* st) {
+void checkFunctionStatement(const Statement* st, bool returnsTable) {
     if (!st) {
         return;
+    }
+    if (st->kind == StatementKind::Return && st->value && returnsTable) {
+        raiseError(178, "A RETURN statement with a return value cannot be used in this context.", 15);
     }
     {
         bool onVariable = !st->target.empty() && !st->target.back().empty() && st->target.back()[0] == '@';
@@ -2757,16 +2764,16 @@ void checkFunctionStatement(const Statement* st) {
         if (op) {
             raiseError(443, std::string("Invalid use of a side-effecting operator '") + op + "' within a function.", 16);
         }
-        checkFunctionBody(st->body);
-        checkFunctionBody(st->catchBody);
-        checkFunctionStatement(st->thenBranch.get());
-        checkFunctionStatement(st->elseBranch.get());
+        checkFunctionBody(st->body, returnsTable);
+        checkFunctionBody(st->catchBody, returnsTable);
+        checkFunctionStatement(st->thenBranch.get(), returnsTable);
+        checkFunctionStatement(st->elseBranch.get(), returnsTable);
     }
 }
 
-void checkFunctionBody(const std::vector<StatementPtr>& body) {
+void checkFunctionBody(const std::vector<StatementPtr>& body, bool returnsTable) {
     for (const auto& st : body) {
-        checkFunctionStatement(st.get());
+        checkFunctionStatement(st.get(), returnsTable);
     }
 }
 
@@ -2790,7 +2797,7 @@ void Interpreter::createModule(const Statement& st) {
         raiseError(2714, "There is already an object named '" + std::string(refName(name)) + "' in the database.");
     }
     if (st.kind == StatementKind::CreateFunction) {
-        checkFunctionBody(st.body);
+        checkFunctionBody(st.body, type == 'M');
     }
     if (isView && !st.select->orderBy.empty() && !st.select->top && !st.select->offset) {
         raiseError(1033,
