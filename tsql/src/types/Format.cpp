@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cctype>
+#include <cstdlib>
 
 #include "types/Collation.h"
 #include "types/DateTime.h"
@@ -417,6 +418,7 @@ std::optional<std::string> formatNumber(const Value& v, std::string_view format,
 struct DateParts {
     int year, month, day, hour, minute, second, weekday;  // weekday: 0 = Sunday
     std::int64_t ticks;                                    // 100 ns within the second
+    std::optional<int> offsetMinutes;                      // a DATETIMEOFFSET's offset
 };
 
 DateParts partsOf(const DateTimeValue& v) {
@@ -557,6 +559,23 @@ std::optional<std::string> customDate(const DateParts& p, std::string_view f, co
             case 'g':
                 out += "A.D.";
                 break;
+            case 'z':
+            case 'K': {  // the offset of a DATETIMEOFFSET: z "+1", zz "+01", zzz and K "+01:00"
+                if (!p.offsetMinutes) {
+                    if (ch == 'z') {
+                        out += std::string(n, ch);
+                    }
+                    break;
+                }
+                std::string full = offsetText(*p.offsetMinutes);
+                if (ch == 'K' || count >= 3) {
+                    out += full;
+                } else {
+                    int hours = std::abs(*p.offsetMinutes) / 60;
+                    out += full.substr(0, 1) + (count == 1 ? std::to_string(hours) : padded(hours, 2));
+                }
+                break;
+            }
             case ':':
                 out += std::string(n, ':');
                 break;
@@ -653,7 +672,17 @@ std::optional<std::string> formatDate(const Value& v, TypeId id, std::string_vie
     if (!dt) {
         return std::nullopt;
     }
+    std::optional<DateTimeOffsetValue> withOffset;
+    if (id == TypeId::DateTimeOffset) {
+        withOffset = dateTimeOffsetOf(v);
+        if (format == "u" || format == "r" || format == "R") {
+            dt = withOffset->utc();  // these standard formats show the UTC time
+        }
+    }
     DateParts p = partsOf(*dt);
+    if (withOffset) {
+        p.offsetMinutes = withOffset->offsetMinutes;
+    }
     if (id == TypeId::Time) {
         return formatTime(p, format.empty() ? "c" : format);
     }
@@ -667,6 +696,9 @@ std::optional<std::string> formatDate(const Value& v, TypeId id, std::string_vie
             return std::nullopt;
         }
         bool invariant = std::string_view("sSuoOrR").find(format[0]) != std::string_view::npos;
+        if (withOffset && (format[0] == 'o' || format[0] == 'O')) {
+            return customDate(p, std::string(pattern) + "zzz", c, invariant);
+        }
         return customDate(p, pattern, c, invariant);
     }
     return customDate(p, format, c, false);
