@@ -884,6 +884,10 @@ std::size_t heldBytes(const Value& v) {
     return v.isNull() ? 0 : 8;
 }
 
+int threeWay(std::int64_t x, std::int64_t y) {
+    return x < y ? -1 : x == y ? 0 : 1;
+}
+
 bool isArithmeticOperator(char c) {
     return c == '+' || c == '-' || c == '*' || c == '/' || c == '%';
 }
@@ -1048,7 +1052,30 @@ std::optional<Value> Interpreter::evaluateDirect(const Expr& e, int depth) {
     }
 }
 
+std::optional<std::int64_t> Interpreter::directInteger(const Expr& e) {
+    const Value* v = nullptr;
+    if (e.kind == ExprKind::Literal) {
+        v = &e.literal;
+    } else if (e.kind == ExprKind::Variable) {
+        const Variable* var = memoVariable(e.op, e.variableMemo);
+        v = var ? &var->value : nullptr;
+    } else if (e.kind == ExprKind::GlobalVariable && std::string_view(e.op) == "FETCH_STATUS") {
+        return s_.fetchStatus;
+    }
+    if (v && v->isInteger() && isIntegerType(v->type().id)) {
+        return v->asInteger();
+    }
+    return std::nullopt;
+}
+
 std::optional<int> Interpreter::compareDirect(const Expr& e, int depth) {
+    // Integers of integer types (WHILE @@FETCH_STATUS = 0, loop counters) compare as they are:
+    // either converts to the wider one without change.
+    if (std::optional<std::int64_t> x = directInteger(*e.args[0])) {
+        if (std::optional<std::int64_t> y = directInteger(*e.args[1])) {
+            return comparisonHolds(e.op, threeWay(*x, *y)) ? 1 : 0;
+        }
+    }
     std::optional<Value> left, right;
     const Value* a = directOperand(*e.args[0], depth, left);
     const Value* b = a ? directOperand(*e.args[1], depth, right) : nullptr;
@@ -1058,10 +1085,8 @@ std::optional<int> Interpreter::compareDirect(const Expr& e, int depth) {
     if (a->isNull() || b->isNull()) {
         return -1;
     }
-    // Integers of integer types (WHILE @@FETCH_STATUS = 0, loop counters) compare as they are:
-    // either converts to the wider one without change.
     int c = a->isInteger() && b->isInteger() && isIntegerType(a->type().id) && isIntegerType(b->type().id)
-                ? (a->asInteger() < b->asInteger() ? -1 : a->asInteger() == b->asInteger() ? 0 : 1)
+                ? threeWay(a->asInteger(), b->asInteger())
                 : compareValues(*a, *b);
     return comparisonHolds(e.op, c) ? 1 : 0;
 }

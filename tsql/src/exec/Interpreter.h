@@ -64,6 +64,8 @@ class Interpreter {
     const Value* directOperand(const Expr& e, int depth, std::optional<Value>& computed);
     // A Compare node worked out directly: 1 true, 0 false, -1 unknown (NULL); nothing when it needs SQLite.
     std::optional<int> compareDirect(const Expr& e, int depth);
+    // A literal, variable or @@FETCH_STATUS holding an integer of an integer type, as it is.
+    std::optional<std::int64_t> directInteger(const Expr& e);
     std::vector<Value> evaluateAll(const Statement& st, std::size_t slot,
                                    const std::vector<const Expr*>& exprs);
     bool condition(const Statement& st, const Expr& e);

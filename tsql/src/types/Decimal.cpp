@@ -35,14 +35,17 @@ Int128 magnitude(Int128 v) {
 
 // units * 10^n, nothing on overflow.
 std::optional<Int128> scaleUp(Int128 units, int n) {
-    for (int i = 0; i < n; ++i) {
-        Int128 r;
-        if (__builtin_mul_overflow(units, static_cast<Int128>(10), &r)) {
-            return std::nullopt;
-        }
-        units = r;
+    if (n <= 0) {
+        return units;
     }
-    return units;
+    Int128 r;
+    if (n > kMaxDigits) {
+        return units == 0 ? std::optional<Int128>(0) : std::nullopt;
+    }
+    if (__builtin_mul_overflow(units, kPowersOfTen[static_cast<std::size_t>(n)], &r)) {
+        return std::nullopt;
+    }
+    return r;
 }
 
 // The same value with as few decimals as possible (down to scale 0).
