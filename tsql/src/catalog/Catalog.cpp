@@ -84,7 +84,7 @@ std::string nameKey(std::string_view name) {
         if (static_cast<unsigned char>(c) >= 0x80) {
             return collationKey(name);
         }
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return key;
 }
@@ -487,6 +487,7 @@ void Catalog::dropTable(std::string_view name) {
 }
 
 void Catalog::createModule(ModuleDef def) {
+    def.parsed.reset();  // a definition changed from a copy of the old one is parsed anew
     if (def.created.empty()) {
         def.created = nowText();
     }

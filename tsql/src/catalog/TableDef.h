@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ struct TableDef {
     std::string storageName() const;
 };
 
+struct Batch;
+
 // A view or a stored procedure: its T-SQL text.
 struct ModuleDef {
     std::string name;
@@ -91,6 +94,9 @@ struct ModuleDef {
     bool quotedIdentifier = true;  // SET QUOTED_IDENTIFIER when it was created: its text is read so
     std::string ref() const { return objectRef(schema, name); }
     std::string schemaName() const { return schema.empty() ? "dbo" : schema; }
+    // Its definition parsed, once it has run in this session (a reload of the catalog makes new
+    // definitions, with none).
+    mutable std::shared_ptr<Batch> parsed;
     bool firesOn(char event) const { return !disabled && events.find(event) != std::string::npos; }
     // The type a stored code (typeCode()) stands for.
     static char typeOfCode(std::string_view code) {

@@ -3147,7 +3147,7 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
         *returnValue = s_.frames.back().returnValue;
     }
     if (finished) {
-        finished->variables = s_.frames.back().variables;
+        finished->variables = std::move(s_.frames.back().variables);
     }
     popFrame();
     return f;
@@ -3679,8 +3679,7 @@ void Interpreter::exec(const Statement& st) {
     } else {
         values = evaluateAll(st, 0, exprs);
     }
-    ModuleDef copy = *proc;
-    runProcedure(copy, st, values);
+    runProcedure(*proc, st, values);
 }
 
 void Interpreter::execString(const Statement& st) {

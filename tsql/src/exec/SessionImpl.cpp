@@ -58,6 +58,10 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
     openDatabase(path);
     frames.emplace_back();
     frames.back().serial = ++frameSerial;
+    functionContext_.memoryLimitBytes = options_.memoryLimitBytes;
+    functionContext_.loginName = options_.loginName;
+    functionContext_.hostName = options_.hostName;
+    functionContext_.databaseName = databaseName_;
     refreshFunctionContext();
 }
 
@@ -144,18 +148,22 @@ int SessionImpl::afterCommit(void* self, sqlite3* db, const char* schema, int fr
 
 void SessionImpl::refreshFunctionContext() {
     functionContext_.now = clock_->now();
-    if (utcOffsetBatch_ != batchSerial) {
+    // Every zone's offset changes only at a whole quarter of an hour: within one quarter the
+    // offset found last still holds.
+    const auto quarter = std::chrono::floor<std::chrono::minutes>(functionContext_.now).time_since_epoch().count() / 15;
+    if (utcOffsetQuarter_ != quarter) {
         std::time_t t = std::chrono::system_clock::to_time_t(functionContext_.now);
         std::tm local{};
         localtime_r(&t, &local);
         utcOffset_ = std::chrono::seconds(local.tm_gmtoff);
-        utcOffsetBatch_ = batchSerial;
+        utcOffsetQuarter_ = quarter;
     }
     functionContext_.utcNow = functionContext_.now - utcOffset_;
-    functionContext_.memoryLimitBytes = options_.memoryLimitBytes;
+}
+
+void SessionImpl::setLoginName(std::string name) {
+    options_.loginName = std::move(name);
     functionContext_.loginName = options_.loginName;
-    functionContext_.hostName = options_.hostName;
-    functionContext_.databaseName = databaseName_;
 }
 
 namespace {

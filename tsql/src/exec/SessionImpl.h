@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -148,7 +149,7 @@ class SessionImpl {
     std::size_t memoryLimit() const { return options_.memoryLimitBytes; }
     const std::vector<std::string>& lastTranslation() const { return translations_; }
     void setClock(std::shared_ptr<const Clock> clock) { clock_ = std::move(clock); }
-    void setLoginName(std::string name) { options_.loginName = std::move(name); }
+    void setLoginName(std::string name);
 
     // --- used by the translator, the functions and the interpreter
     sqlite3* db() const { return db_; }
@@ -192,7 +193,7 @@ class SessionImpl {
     std::atomic<bool> cancelRequested_{false};
     std::optional<std::chrono::steady_clock::time_point> deadline_;  // of the running batch
     std::chrono::steady_clock::time_point lockWaitStart_;
-    std::uint64_t utcOffsetBatch_ = ~std::uint64_t{0};
+    std::int64_t utcOffsetQuarter_ = std::numeric_limits<std::int64_t>::min();  // when utcOffset_ was found
 
   public:
     // Session state read by statements.
@@ -295,7 +296,12 @@ class SessionImpl {
     // A text read with the session's QUOTED_IDENTIFIER setting, or with `quotedIdentifier`.
     std::shared_ptr<Batch> parseCached(std::string_view text, std::optional<bool> quotedIdentifier = {});
     // A view, procedure, function or trigger: read with the setting it was created with.
-    std::shared_ptr<Batch> parseModule(const ModuleDef& m) { return parseCached(m.definition, m.quotedIdentifier); }
+    std::shared_ptr<Batch> parseModule(const ModuleDef& m) {
+        if (!m.parsed) {
+            m.parsed = parseCached(m.definition, m.quotedIdentifier);
+        }
+        return m.parsed;
+    }
     // SET QUOTED_IDENTIFIER of the session (SESSIONPROPERTY, @@OPTIONS, how texts are read).
     bool quotedIdentifier() const { return functionContext_.quotedIdentifier; }
     void setQuotedIdentifier(bool on) { functionContext_.quotedIdentifier = on; }
