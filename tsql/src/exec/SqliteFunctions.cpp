@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "catalog/SystemViews.h"
@@ -167,14 +168,35 @@ void assignFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+// tsql_arith(op, type of a, type of b, a, b): the operator and the types are the statement's
+// constants, so the result type is worked out once per statement (kept with the operator).
 void arithFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        std::string op = textArg(argv[0]);
+        const unsigned char* opText = sqlite3_value_text(argv[0]);
+        if (!opText) {
+            throw std::bad_alloc();
+        }
+        char op = static_cast<char>(*opText);
         const TypeInfo& ta = typeArg(ctx, argv, 1);
         const TypeInfo& tb = typeArg(ctx, argv, 2);
         Value a = valueFromSqlite(argv[3], ta);
         Value b = valueFromSqlite(argv[4], tb);
-        resultValue(ctx, applyArithmetic(op[0], a, b));
+        struct Kept {
+            TypeInfo left, right, result;
+        };
+        auto* kept = static_cast<Kept*>(sqlite3_get_auxdata(ctx, 0));
+        TypeInfo sa = staticTypeOf(a);
+        TypeInfo sb = staticTypeOf(b);
+        if (!kept || !(kept->left == sa) || !(kept->right == sb)) {
+            auto* fresh = new Kept{sa, sb, arithmeticResultType(op, sa, sb)};
+            sqlite3_set_auxdata(ctx, 0, fresh, [](void* p) { delete static_cast<Kept*>(p); });
+            kept = static_cast<Kept*>(sqlite3_get_auxdata(ctx, 0));
+            if (!kept) {  // SQLite keeps nothing for an argument that is no constant: used once
+                resultValue(ctx, applyArithmetic(op, a, b));
+                return;
+            }
+        }
+        resultValue(ctx, applyArithmetic(op, a, b, kept->result));
     });
 }
 
