@@ -240,6 +240,17 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--prehled") == 0)
         return otevriPrehled(argv[2]);
     binarky = fs::canonical("/proc/self/exe").parent_path();
+    if (argc == 4 && std::strcmp(argv[1], "--uloz") == 0) {
+        // The fixture kept for trying by hand: rows of the log, target file (its log file next to it).
+        TerminalovaDatabaze& db = databazeLogu(std::atoll(argv[2]));
+        for (const char* konec : {"", "-wal"}) {
+            fs::path z = db.soubor().string() + konec;
+            if (fs::exists(z))
+                fs::copy_file(z, std::string(argv[3]) + konec, fs::copy_options::overwrite_existing);
+        }
+        databaze.clear();
+        return 0;
+    }
     const char* velky = std::getenv("TAKTORA_BENCH_VELKY_LOG");
     for (auto [nazev, mereni] : {std::pair{"terminal_start", &Mereni<spustTerminal>},
                                  std::pair{"browse_first_screen", &Mereni<spustPrehled>}}) {

@@ -35,6 +35,9 @@ class Connection {
     // in the result, never thrown. Throws ConnectionLost when the link breaks, HostError when the
     // database cannot be reached at all.
     virtual tsql::BatchResult execute(std::string_view batch) = 0;
+    // The same for a batch that reads many rows once (a browse's sums over a large log): the
+    // embedded engine reads it without keeping the file's pages resident in this process.
+    virtual tsql::BatchResult executeScan(std::string_view batch) { return execute(batch); }
 
     // What the user is told the database is: the file, or the server and database.
     virtual std::string name() const = 0;

@@ -21,4 +21,12 @@ tsql::BatchResult EmbeddedConnection::execute(std::string_view batch) {
     }
 }
 
+tsql::BatchResult EmbeddedConnection::executeScan(std::string_view batch) {
+    try {
+        return session_.executeUnmapped(batch);
+    } catch (const tsql::SqlError& e) {
+        throw HostError(e.what());
+    }
+}
+
 }  // namespace host

@@ -15,6 +15,7 @@ class EmbeddedConnection : public Connection {
     static std::unique_ptr<EmbeddedConnection> open(const std::string& path);
 
     tsql::BatchResult execute(std::string_view batch) override;
+    tsql::BatchResult executeScan(std::string_view batch) override;
     std::string name() const override { return name_; }
 
     tsql::Session& session() { return session_; }

@@ -5,12 +5,24 @@
 
 namespace host {
 
-tsql::BatchResult SqlBatch::run(Connection& connection, std::string_view batch) {
-    tsql::BatchResult result = connection.execute(batch);
+namespace {
+
+tsql::BatchResult checked(tsql::BatchResult result) {
     if (result.hasError()) {
-        throw HostError(errorText(result));
+        throw HostError(SqlBatch::errorText(result));
     }
     return result;
+}
+
+tsql::ResultSet firstSet(const tsql::BatchResult& result) {
+    std::vector<const tsql::ResultSet*> sets = result.resultSets();
+    return sets.empty() ? tsql::ResultSet{} : *sets.front();
+}
+
+}  // namespace
+
+tsql::BatchResult SqlBatch::run(Connection& connection, std::string_view batch) {
+    return checked(connection.execute(batch));
 }
 
 tsql::BatchResult SqlBatch::run(tsql::Session& session, std::string_view batch) {
@@ -19,9 +31,11 @@ tsql::BatchResult SqlBatch::run(tsql::Session& session, std::string_view batch) 
 }
 
 tsql::ResultSet SqlBatch::query(Connection& connection, std::string_view batch) {
-    tsql::BatchResult result = run(connection, batch);
-    std::vector<const tsql::ResultSet*> sets = result.resultSets();
-    return sets.empty() ? tsql::ResultSet{} : *sets.front();
+    return firstSet(run(connection, batch));
+}
+
+tsql::ResultSet SqlBatch::scanQuery(Connection& connection, std::string_view batch) {
+    return firstSet(checked(connection.executeScan(batch)));
 }
 
 tsql::ResultSet SqlBatch::query(tsql::Session& session, std::string_view batch) {

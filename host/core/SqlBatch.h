@@ -18,6 +18,8 @@ class SqlBatch {
     // The first result set of the batch (empty when it produced none); throws as run() does.
     static tsql::ResultSet query(Connection& connection, std::string_view batch);
     static tsql::ResultSet query(tsql::Session& session, std::string_view batch);
+    // query() of a batch that reads many rows once (Connection::executeScan).
+    static tsql::ResultSet scanQuery(Connection& connection, std::string_view batch);
 
     // The texts of the batch's errors in the order they were raised, one per line, as the
     // client shows them; empty when the batch raised none.

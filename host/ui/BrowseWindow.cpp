@@ -273,7 +273,7 @@ void BrowseWindow::loadSums() {
     const std::vector<std::string> summed = model_->summedColumns();
     std::map<std::string, QString> sums;
     if (!summed.empty()) {
-        tsql::ResultSet row = SqlBatch::query(
+        tsql::ResultSet row = SqlBatch::scanQuery(
             host_.connection(), BrowseCatalog::sumQuery(host_.connection(), browse_, filter_, summed));
         for (size_t i = 0; i < summed.size() && !row.rows.empty(); ++i) {
             sums[BrowseCatalog::captionKey(summed[i])] =

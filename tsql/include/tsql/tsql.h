@@ -139,6 +139,10 @@ public:
     // Runs one batch and throws SqlError with the first error of severity >= 11 after the batch
     // has stopped, as a SQL Server client call fails.
     BatchResult executeOrThrow(std::string_view batch);
+    // Runs a batch that reads much of a large file once (sums or counts over a whole table)
+    // without the memory map the session reads through otherwise: the file pages it passes
+    // through do not stay resident in the process. The batches after it use the map again.
+    BatchResult executeUnmapped(std::string_view batch);
 
     // Stops the batch that is running on another thread as soon as possible: the statement being
     // stepped is interrupted and no further statement or loop iteration starts. The statement's own

@@ -15,6 +15,10 @@ BatchResult Session::execute(std::string_view batch, std::vector<Parameter>& par
     return impl_->execute(batch, &parameters);
 }
 
+BatchResult Session::executeUnmapped(std::string_view batch) {
+    return impl_->executeUnmapped(batch);
+}
+
 int Session::transactionCount() const {
     return impl_->tranCount;
 }

@@ -25,6 +25,11 @@ namespace tsql {
 namespace {
 
 constexpr std::size_t kBatchCacheSize = 256;
+// How much of the database file the session reads through a memory map, and the size of SQLite's
+// page cache, for lookups and for a batch that reads a whole table once.
+constexpr long long kMapBytes = 1LL << 30;
+constexpr int kCacheKiB = 16384;
+constexpr int kScanCacheKiB = 2048;
 
 // Expressions remember where their variable lives; frames must move, never copy, when the
 // frame stack grows.
@@ -63,6 +68,34 @@ SessionImpl::SessionImpl(const std::string& path, SessionOptions options) : opti
     functionContext_.hostName = options_.hostName;
     functionContext_.databaseName = databaseName_;
     refreshFunctionContext();
+}
+
+void SessionImpl::setMapBytes(long long bytes) {
+    execSql(db_, "PRAGMA mmap_size=" + std::to_string(bytes));
+}
+
+void SessionImpl::setCacheKiB(int kib) {
+    execSql(db_, "PRAGMA cache_size=-" + std::to_string(kib));
+}
+
+BatchResult SessionImpl::executeUnmapped(std::string_view batch) {
+    // Without the map SQLite reads the pages into its own cache, here of SQLite's small default
+    // size, as a long scan would only fill it with pages read once. Both come back for the next
+    // batch (the map is mapped again when first read).
+    setMapBytes(0);
+    setCacheKiB(kScanCacheKiB);
+    struct Restore {
+        SessionImpl& session;
+        ~Restore() {
+            try {
+                session.setCacheKiB(kCacheKiB);
+                session.setMapBytes(kMapBytes);
+            } catch (const std::exception&) {
+                // The batches after it read through the smaller cache: slower, the same results.
+            }
+        }
+    } restore{*this};
+    return execute(batch);
 }
 
 SessionImpl::~SessionImpl() {
@@ -113,8 +146,8 @@ void SessionImpl::openDatabase(const std::string& path) {
         // Lookups through an index touch pages all over a large table: read them through a
         // memory map and keep more of them cached than SQLite's 2 MB default, instead of a
         // read() per page.
-        execSql(db_, "PRAGMA mmap_size=1073741824");
-        execSql(db_, "PRAGMA cache_size=-16384");
+        setMapBytes(kMapBytes);
+        setCacheKiB(kCacheKiB);
         catalog_.open(db_);
     } catch (const std::exception& e) {
         sqlite3_close_v2(db_);

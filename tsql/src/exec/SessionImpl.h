@@ -128,6 +128,7 @@ class SessionImpl {
     ~SessionImpl();
 
     BatchResult execute(std::string_view batch, std::vector<Parameter>* parameters = nullptr);
+    BatchResult executeUnmapped(std::string_view batch);
     void cancel();
     int spid() const { return options_.spid; }
     bool cancelRequested() const { return cancelRequested_.load(std::memory_order_relaxed); }
@@ -175,6 +176,8 @@ class SessionImpl {
 
   private:
     void openDatabase(const std::string& path);
+    void setMapBytes(long long bytes);
+    void setCacheKiB(int kib);
     static int afterCommit(void* self, sqlite3* db, const char* schema, int frames);
 
     sqlite3* db_ = nullptr;
