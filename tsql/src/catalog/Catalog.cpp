@@ -56,6 +56,11 @@ std::string bracket(std::string_view n) {
     return r + "]";
 }
 
+// A reference as T-SQL writes it: [schema].[name], or [name] in dbo.
+std::string bracketRef(std::string_view ref) {
+    return refSchema(ref).empty() ? bracket(ref) : bracket(refSchema(ref)) + "." + bracket(refName(ref));
+}
+
 std::string hex16(std::uint64_t v) {
     char buf[20];
     std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(v));
@@ -683,6 +688,18 @@ void Catalog::moveTable(std::string_view ref, const std::string& schema) {
     saveTable(t);
     const std::string newRef = t.ref();
     tables_[catalogKey(newRef)] = std::move(t);
+    for (auto& [key, other] : tables_) {  // keys that reference it follow it
+        bool references = false;
+        for (auto& k : other.constraints) {
+            if (k.kind == "FOREIGN KEY" && sameRef(k.refTable, oldRef)) {
+                k.refTable = newRef;
+                references = true;
+            }
+        }
+        if (references) {
+            saveTable(other);
+        }
+    }
     std::vector<std::string> triggers;  // a trigger is in its table's schema
     for (const ModuleDef* trigger : triggersOn(oldRef)) {
         triggers.push_back(trigger->ref());
@@ -701,6 +718,7 @@ void Catalog::moveModule(std::string_view ref, const std::string& schema, const 
     ModuleDef m = std::move(it->second);
     modules_.erase(it);
     m.schema = schema;
+    m.parsed.reset();  // its plans named the objects of its old schema
     if (!table.empty()) {
         m.table = table;
     }
@@ -787,7 +805,7 @@ std::string Catalog::definitionText(const TableDef& t) {
         }
         s += ")";
         if (k.kind == "FOREIGN KEY") {
-            s += " REFERENCES " + bracket(k.refTable);
+            s += " REFERENCES " + bracketRef(k.refTable);
             if (!k.refColumns.empty()) {
                 s += " (";
                 for (std::size_t i = 0; i < k.refColumns.size(); ++i) {

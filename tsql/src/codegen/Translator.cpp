@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "catalog/SystemViews.h"
 #include "exec/Errors.h"
@@ -1471,7 +1472,7 @@ std::string parameterTypes(const Statement& def) {
 }  // namespace
 
 Sql Translator::userFunction(const Expr& e, const Scope& scope) {
-    const ModuleDef* m = session_.catalog().findModule(objectRef(e.parts));
+    const ModuleDef* m = session_.catalog().findModule(session_.resolveRef(e.parts));
     if (!m || m->type != 'F') {
         raiseError(4121, "Cannot find either column \"" + e.parts[e.parts.size() - 2] +
                              "\" or the user-defined function or aggregate \"" + joinNames(e.parts) +
@@ -1571,7 +1572,7 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
 // ---------------------------------------------------------------- FROM
 
 const TableDef& Translator::targetTable(const std::vector<std::string>& parts) {
-    std::string name = objectRef(parts);
+    std::string name = session_.resolveRef(parts);
     if (!name.empty() && name[0] == '@') {
         name = session_.tableVariable(name.substr(1));
     }
@@ -1625,7 +1626,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         scope.sources.push_back(src);
         return systemViewTable(*v, tempdb) + " AS " + quoteIdentifier(src.sqlAlias);
     }
-    std::string tableName = objectRef(t.parts);
+    std::string tableName = session_.resolveRef(t.parts);
     if (!name.empty() && name[0] == '@') {
         tableName = session_.tableVariable(name.substr(1));
         src.tableName = name;
@@ -1644,7 +1645,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         scope.sources.push_back(src);
         return table->sqliteName() + " AS " + quoteIdentifier(src.sqlAlias);
     }
-    if (const ModuleDef* view = session_.catalog().findModule(objectRef(t.parts)); view && view->type == 'V') {
+    if (const ModuleDef* view = session_.catalog().findModule(tableName); view && view->type == 'V') {
         if (++depth_ > kMaxDepth) {
             --depth_;
             raiseError(
@@ -1655,6 +1656,7 @@ std::string Translator::namedSource(const TableRef& t, Scope& scope) {
         const Statement& def = *parsed->statements.at(0);
         std::vector<CommonTableSql> savedCtes;
         savedCtes.swap(ctes_);
+        ModuleSchemaScope viewSchema(session_, view->schema);  // its one-part names: its schema's first
         TranslatedQuery q = select(*def.select);
         savedCtes.swap(ctes_);
         --depth_;
@@ -1793,7 +1795,7 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope, const Sc
     if (sameName(name, "fn_helpcollations") && (t.parts.size() == 1 || sameName(t.parts[t.parts.size() - 2], "sys"))) {
         return helpCollations(t, scope);
     }
-    const ModuleDef* m = session_.catalog().findModule(objectRef(t.parts));
+    const ModuleDef* m = session_.catalog().findModule(session_.resolveRef(t.parts));
     if (!m || (m->type != 'I' && m->type != 'M')) {
         raiseError(208, "Invalid object name '" + joinNames(t.parts) + "'.");
     }
@@ -1880,7 +1882,7 @@ std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
     const char* on = outerApply ? " ON 1" : "";
     const TableRef& r = *t.right;
     if (r.kind == TableRef::Kind::Function) {
-        const ModuleDef* m = session_.catalog().findModule(objectRef(r.parts));
+        const ModuleDef* m = session_.catalog().findModule(session_.resolveRef(r.parts));
         if (m && m->type == 'M') {
             std::shared_ptr<Batch> parsed = session_.parseModule(*m);
             return left + join + tableFunctionSource(r, *m, *parsed->statements.at(0), lateral, scope) + on;

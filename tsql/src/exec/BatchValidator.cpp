@@ -134,6 +134,8 @@ void BatchValidator::statement(const Statement& st) {
         case StatementKind::CreateProcedure: {
             BatchValidator inner(s_);
             std::set<std::string>* outer = s_.validationVolatile;
+            // the body's one-part names mean the procedure's schema's objects first
+            ModuleSchemaScope schema(s_, std::string(refSchema(objectRef(st.target))));
             inner.validate(st.body, st.target.back(), &st.params);
             s_.validationVolatile = outer;
             break;

@@ -32,17 +32,20 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
-// A module runs with the QUOTED_IDENTIFIER setting it was created with, and a dynamic batch with
-// its own SET of it; the caller's setting comes back afterwards.
-struct QuotedIdentifierScope {
+// A module runs with the QUOTED_IDENTIFIER setting it was created with and its one-part names
+// looked up in its schema first; a dynamic batch with its own SET of the setting and the default
+// schema. The caller's come back afterwards.
+struct ModuleScope {
     SessionImpl& session;
-    bool saved;
-    QuotedIdentifierScope(SessionImpl& s, bool on) : session(s), saved(s.quotedIdentifier()) {
-        s.setQuotedIdentifier(on);
+    bool savedQuoted;
+    ModuleSchemaScope schema;
+    ModuleScope(SessionImpl& s, bool quotedIdentifier, std::string moduleSchema)
+        : session(s), savedQuoted(s.quotedIdentifier()), schema(s, std::move(moduleSchema)) {
+        s.setQuotedIdentifier(quotedIdentifier);
     }
-    ~QuotedIdentifierScope() { session.setQuotedIdentifier(saved); }
-    QuotedIdentifierScope(const QuotedIdentifierScope&) = delete;
-    QuotedIdentifierScope& operator=(const QuotedIdentifierScope&) = delete;
+    ~ModuleScope() { session.setQuotedIdentifier(savedQuoted); }
+    ModuleScope(const ModuleScope&) = delete;
+    ModuleScope& operator=(const ModuleScope&) = delete;
 };
 
 // @@OPTIONS: the bits of the SET options the session has on. ANSI_WARNINGS, ANSI_PADDING,
@@ -2831,7 +2834,8 @@ void Interpreter::createModule(const Statement& st) {
                    15);
     }
     if (isView) {
-        // The view must compile now, as SQL Server checks it on creation.
+        // The view must compile now, as SQL Server checks it on creation, in its own schema.
+        ModuleScope module(s_, s_.quotedIdentifier(), std::string(refSchema(name)));
         std::vector<ParamRef> params;
         Translator tr(s_, params);
         TranslatedQuery q = tr.select(*st.select);
@@ -3227,7 +3231,7 @@ void Interpreter::runFunction(const ModuleDef& m, const std::vector<Value>& args
     }
     std::shared_ptr<Batch> parsed =
         recursive ? std::make_shared<Batch>(parseBatch(m.definition, m.quotedIdentifier)) : s_.parseModule(m);
-    QuotedIdentifierScope quoted(s_, m.quotedIdentifier);
+    ModuleScope module(s_, m.quotedIdentifier, m.schema);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
     Frame frame;
@@ -3289,7 +3293,7 @@ void Interpreter::runFunction(const ModuleDef& m, const std::vector<Value>& args
 void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,
                                const std::vector<Value>& argValues) {
     std::shared_ptr<Batch> parsed = s_.parseModule(proc);
-    QuotedIdentifierScope quoted(s_, proc.quotedIdentifier);
+    ModuleScope module(s_, proc.quotedIdentifier, proc.schema);
     keepAlive_.push_back(parsed);
     const Statement& def = *parsed->statements.at(0);
     Frame frame;
@@ -3509,7 +3513,7 @@ void Interpreter::runTriggers(const std::vector<const ModuleDef*>& triggers, con
     try {
         for (const ModuleDef& trigger : copies) {
             std::shared_ptr<Batch> parsed = s_.parseModule(trigger);
-            QuotedIdentifierScope quoted(s_, trigger.quotedIdentifier);
+            ModuleScope module(s_, trigger.quotedIdentifier, trigger.schema);
             keepAlive_.push_back(parsed);
             Frame frame;
             frame.procedure = trigger.name;
@@ -3649,11 +3653,11 @@ void Interpreter::exec(const Statement& st) {
                 parts.back() += c;
             }
         }
-        name = objectRef(parts);
+        name = s_.resolveRef(parts);
     } else {
-        name = objectRef(st.target);
+        name = s_.resolveRef(st.target);
     }
-    if (sameName(name, "sp_executesql")) {
+    if (sameName(refName(name), "sp_executesql") && (refSchema(name).empty() || sameName(refSchema(name), "sys"))) {
         executeSql(st);
         return;
     }
@@ -3687,7 +3691,7 @@ void Interpreter::execString(const Statement& st) {
     std::string text = v.isNull() ? "" : textValue(v).asText();
     std::shared_ptr<Batch> batch = s_.parseCached(text);
     keepAlive_.push_back(batch);
-    QuotedIdentifierScope quoted(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()));
+    ModuleScope dynamic(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()), "");
     Frame frame;
     runInFrame(std::move(frame), batch->statements, nullptr, nullptr);
 }
@@ -3709,7 +3713,7 @@ void Interpreter::executeSql(const Statement& st) {
     }
     std::shared_ptr<Batch> batch = s_.parseCached(text);
     keepAlive_.push_back(batch);
-    QuotedIdentifierScope quoted(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()));
+    ModuleScope dynamic(s_, batch->quotedIdentifierAfter.value_or(s_.quotedIdentifier()), "");
     Frame frame;
     std::vector<std::pair<std::string, std::string>> outputs;
     const std::vector<ProcParam>* declared = paramBatch ? &paramBatch->statements.at(0)->params : nullptr;

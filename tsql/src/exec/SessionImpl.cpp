@@ -299,6 +299,16 @@ std::optional<std::int64_t> SessionImpl::identityCurrentFor(std::string_view tab
     return catalog_.identityCurrent(*t);
 }
 
+std::string SessionImpl::resolveRef(const std::vector<std::string>& parts) const {
+    std::string ref = objectRef(parts);
+    if (moduleSchema.empty() || (parts.size() >= 2 && !parts[parts.size() - 2].empty()) || ref.empty() ||
+        ref[0] == '#' || ref[0] == '@') {
+        return ref;
+    }
+    std::string inModule = objectRef(moduleSchema, ref);
+    return catalog_.findTable(inModule) || catalog_.findModule(inModule) ? inModule : ref;
+}
+
 const std::string* SessionImpl::triggerTable(std::string_view name) const {
     const Frame& f = frames.back();
     if (f.trigger.empty()) {
@@ -371,17 +381,24 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
     systemViewsFilled[fillKey] = catalog_.version();
 }
 
-std::shared_ptr<Batch> SessionImpl::parseCached(std::string_view text, std::optional<bool> quotedIdentifier) {
+std::shared_ptr<Batch> SessionImpl::parseCached(std::string_view text, std::optional<bool> quotedIdentifier,
+                                              std::string_view schema) {
     const bool quoted = quotedIdentifier.value_or(this->quotedIdentifier());
     ParsedTexts& cache = parsedTexts[quoted ? 1 : 0];
-    auto it = cache.batches.find(text);
+    // Outside dbo the same text is another module's: its key starts with the schema (no text does so).
+    std::string scoped;
+    if (!schema.empty()) {
+        scoped = std::string(1, kSchemaSeparator) + std::string(schema) + kSchemaSeparator + std::string(text);
+    }
+    const std::string_view key = schema.empty() ? text : std::string_view(scoped);
+    auto it = cache.batches.find(key);
     if (it != cache.batches.end()) {
         cache.lru.splice(cache.lru.begin(), cache.lru, it->second.lru);
         return it->second.batch;
     }
     auto batch = std::make_shared<Batch>(parseBatch(text, quoted));
-    cache.lru.push_front(std::string(text));
-    cache.batches[std::string(text)] = CachedBatch{batch, cache.lru.begin()};
+    cache.lru.push_front(std::string(key));
+    cache.batches[std::string(key)] = CachedBatch{batch, cache.lru.begin()};
     if (cache.batches.size() > kBatchCacheSize) {
         cache.batches.erase(cache.lru.back());
         cache.lru.pop_back();

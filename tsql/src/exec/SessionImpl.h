@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ast/Ast.h"
@@ -297,14 +298,20 @@ class SessionImpl {
 
     void addTranslation(const std::string& sql) { translations_.push_back(sql); }
     // A text read with the session's QUOTED_IDENTIFIER setting, or with `quotedIdentifier`.
-    std::shared_ptr<Batch> parseCached(std::string_view text, std::optional<bool> quotedIdentifier = {});
+    // `schema`: of the module the text is (its statements' plans resolve names in it).
+    std::shared_ptr<Batch> parseCached(std::string_view text, std::optional<bool> quotedIdentifier = {},
+                                       std::string_view schema = {});
     // A view, procedure, function or trigger: read with the setting it was created with.
     std::shared_ptr<Batch> parseModule(const ModuleDef& m) {
         if (!m.parsed) {
-            m.parsed = parseCached(m.definition, m.quotedIdentifier);
+            m.parsed = parseCached(m.definition, m.quotedIdentifier, m.schema);
         }
         return m.parsed;
     }
+    // The schema of the running view, procedure, function or trigger (empty: dbo, also for batches
+    // and dynamic SQL): a one-part name in it means an object of that schema first, then of dbo.
+    std::string moduleSchema;
+    std::string resolveRef(const std::vector<std::string>& parts) const;
     // SET QUOTED_IDENTIFIER of the session (SESSIONPROPERTY, @@OPTIONS, how texts are read).
     bool quotedIdentifier() const { return functionContext_.quotedIdentifier; }
     void setQuotedIdentifier(bool on) { functionContext_.quotedIdentifier = on; }
@@ -312,6 +319,17 @@ class SessionImpl {
     std::shared_ptr<Batch> parseShaped(std::string_view text);
     std::shared_ptr<Batch> parseShapedOrRepeated(std::string_view text);
     std::shared_ptr<Batch> parseShapedText(std::string_view text);
+};
+
+// SessionImpl::moduleSchema for a scope (a view's translation, a module's run or validation).
+struct ModuleSchemaScope {
+    SessionImpl& session;
+    std::string saved;
+    ModuleSchemaScope(SessionImpl& s, std::string schema)
+        : session(s), saved(std::exchange(s.moduleSchema, std::move(schema))) {}
+    ~ModuleSchemaScope() { session.moduleSchema = std::move(saved); }
+    ModuleSchemaScope(const ModuleSchemaScope&) = delete;
+    ModuleSchemaScope& operator=(const ModuleSchemaScope&) = delete;
 };
 
 }  // namespace tsql
