@@ -524,6 +524,7 @@ std::vector<std::vector<Value>> systemViewRows(
                 ColumnDef col;
                 col.name = c.name;
                 col.type = c.type;
+                col.collation = c.collation;
                 t.columns.push_back(col);
             }
             viewTables.push_back(std::move(t));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tsql/value.h"
+#include "types/Collation.h"
 
 namespace tsql {
 
@@ -18,6 +19,7 @@ class Catalog;
 struct SystemViewColumn {
     std::string name;
     TypeInfo type;
+    CollationId collation = kDefaultCollation;  // a view's text column: its expression's
 };
 
 struct SystemView {

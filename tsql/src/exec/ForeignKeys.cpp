@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "codegen/Translator.h"
 #include "exec/Errors.h"
 #include "exec/SessionImpl.h"
 #include "exec/ValueBinding.h"
@@ -38,14 +39,14 @@ bool sameColumnSet(const std::vector<std::string>& a, const std::vector<std::str
     return x == y;
 }
 
-// "a.c1 = b.k1 AND a.c2 = b.k2", text keys under the default collation.
+// "a.c1 = b.k1 AND a.c2 = b.k2", text keys under their columns' collation.
 std::string matchKeys(const std::string& left, const std::vector<std::string>& leftColumns,
                       const std::string& right, const std::vector<std::string>& rightColumns,
-                      const std::vector<bool>& text) {
+                      const std::vector<std::string>& collate) {
     std::string s;
     for (std::size_t i = 0; i < leftColumns.size(); ++i) {
         s += (i ? " AND " : "") + left + quoteIdentifier(leftColumns[i]) + " = " + right +
-             quoteIdentifier(rightColumns[i]) + (text[i] ? " COLLATE TSQL" : "");
+             quoteIdentifier(rightColumns[i]) + collate[i];
     }
     return s;
 }
@@ -169,7 +170,7 @@ bool ForeignKeys::stillBroken(const Key& k, const std::vector<Value>& vals) cons
     std::string where;
     std::string parentWhere;
     for (std::size_t i = 0; i < k.childColumns.size(); ++i) {
-        std::string p = "?" + std::to_string(i + 1) + (k.text[i] ? " COLLATE TSQL" : "");
+        std::string p = "?" + std::to_string(i + 1) + k.collate[i];
         where += (i ? " AND " : "") + quoteIdentifier(k.childColumns[i]) + " = " + p;
         parentWhere += (i ? " AND " : "") + quoteIdentifier(k.parentColumns[i]) + " = " + p;
     }
@@ -208,7 +209,7 @@ ForeignKeys::Key ForeignKeys::describe(const TableDef& child, const ConstraintDe
     k.parentColumns = fk.refColumns.empty() ? primaryKeyOf(parent) : fk.refColumns;
     for (const auto& c : k.childColumns) {
         const ColumnDef* col = child.findColumn(c);
-        k.text.push_back(col && isStringType(col->type.id));
+        k.collate.push_back(col && isStringType(col->type.id) ? collateClause(col->collation) : "");
     }
     return k;
 }
@@ -241,9 +242,9 @@ std::vector<std::string> ForeignKeys::triggerSql(const Key& k, std::size_t index
         return "SELECT tsql_fk_note(" + id + ", '" + std::string(1, kind) + "'" + values(prefix, cols) + ");";
     };
     std::string parentHas = "EXISTS (SELECT 1 FROM " + k.parentSql + " AS p WHERE " +
-                            matchKeys("p.", k.parentColumns, "NEW.", k.childColumns, k.text) + ")";
+                            matchKeys("p.", k.parentColumns, "NEW.", k.childColumns, k.collate) + ")";
     auto childRows = [&](const std::string& prefix) {
-        return matchKeys("", k.childColumns, prefix, k.parentColumns, k.text);
+        return matchKeys("", k.childColumns, prefix, k.parentColumns, k.collate);
     };
     std::vector<std::string> sql;
     sql.push_back("CREATE TEMP TRIGGER " + name("ins") + " AFTER INSERT ON " + k.childSql + " WHEN " +
@@ -359,6 +360,16 @@ void ForeignKeys::validateNewKey(const TableDef& child, const ConstraintDef& fk,
                              qualifiedName(parent->ref()) + "' that match the referencing column list in the foreign key '" +
                              fk.name + "'.");
     }
+    for (std::size_t i = 0; i < fk.columns.size() && i < referenced.size(); ++i) {
+        const ColumnDef* mine = child.findColumn(fk.columns[i]);
+        const ColumnDef* theirs = parent->findColumn(referenced[i]);
+        if (mine && theirs && isStringType(mine->type.id) && isStringType(theirs->type.id) &&
+            mine->collation != theirs->collation) {
+            raiseError(1757, "Column '" + displayName(parent->name) + "." + theirs->name +
+                                 "' is not of same collation as referencing column '" + displayName(child.name) + "." +
+                                 mine->name + "' in foreign key '" + fk.name + "'.");
+        }
+    }
 }
 
 void ForeignKeys::checkExistingRows(const TableDef& child, const ConstraintDef& fk) {
@@ -369,7 +380,7 @@ void ForeignKeys::checkExistingRows(const TableDef& child, const ConstraintDef& 
     Key k = describe(child, fk, *parent);
     Statement3 q(s_.db(), "SELECT 1 FROM " + k.childSql + " AS c WHERE " + allNotNull("c.", k.childColumns) +
                               " AND NOT EXISTS (SELECT 1 FROM " + k.parentSql + " AS p WHERE " +
-                              matchKeys("p.", k.parentColumns, "c.", k.childColumns, k.text) + ") LIMIT 1");
+                              matchKeys("p.", k.parentColumns, "c.", k.childColumns, k.collate) + ") LIMIT 1");
     if (q.step()) {
         raiseConflict(k, 'a');
     }

@@ -66,7 +66,7 @@ class ForeignKeys {
         std::string childSql, parentSql;
         std::string childBare;  // without its schema
         std::vector<std::string> childColumns, parentColumns;
-        std::vector<bool> text;  // compare with the default collation
+        std::vector<std::string> collate;  // per key column: its COLLATE clause, empty for no text
     };
     struct Note {
         std::size_t key;

@@ -1451,6 +1451,9 @@ void Interpreter::selectInto(const Statement& st) {
         ColumnDef c;
         c.name = q.columns[i].name;
         c.type = q.columns[i].type.id == TypeId::Null ? TypeInfo{TypeId::Int} : q.columns[i].type;
+        if (isStringType(c.type.id)) {
+            c.collation = q.collationAt(i).id;  // a new column takes the collation of its expression
+        }
         def.columns.push_back(c);
     }
     checkTableLimits(def, "CREATE TABLE");
@@ -2429,6 +2432,23 @@ void Interpreter::transferToSchema(const Statement& st) {
     });
 }
 
+// A key or an index over a column keeps its order: the column's collation may not change under it.
+void Interpreter::refuseCollationChangeOfKeyColumn(const TableDef& t, const std::string& column) const {
+    auto covers = [&](const std::vector<std::string>& columns) {
+        return std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return sameName(c, column); });
+    };
+    for (const auto& k : t.constraints) {
+        if (k.kind != "CHECK" && covers(k.columns)) {
+            raiseError(5074, "The object '" + k.name + "' is dependent on column '" + column + "'.");
+        }
+    }
+    for (const auto& ix : t.indexes) {
+        if (covers(ix.columns)) {
+            raiseError(5074, "The index '" + ix.name + "' is dependent on column '" + column + "'.");
+        }
+    }
+}
+
 void Interpreter::alterTable(const Statement& st) {
     std::string name = objectRef(st.target);
     const TableDef* found = s_.catalog().findTable(name);
@@ -2456,6 +2476,9 @@ void Interpreter::alterTable(const Statement& st) {
                                  "' does not exist in table '" + name + "'.");
         }
         auto& col = def.columns[static_cast<std::size_t>(i)];
+        if (spec.collation != col.collation && isStringType(spec.type.id)) {
+            refuseCollationChangeOfKeyColumn(def, col.name);
+        }
         col.type = spec.type;
         col.collation = spec.collation;
         col.nullable = st.columnSpecs[0].nullable.value_or(true);

@@ -363,8 +363,8 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
                 TranslatedQuery q = tr.select(*def.select);
                 auto& cols = viewColumns[m->objectId];
                 for (std::size_t i = 0; i < q.columns.size(); ++i) {
-                    cols.push_back(
-                        {i < def.columns.size() ? def.columns[i] : q.columns[i].name, q.columns[i].type});
+                    cols.push_back({i < def.columns.size() ? def.columns[i] : q.columns[i].name, q.columns[i].type,
+                                    q.collationAt(i).id});
                 }
             } catch (const std::exception&) {
                 // A view that no longer binds shows no columns.

@@ -403,10 +403,10 @@ CollationOf combineCollations(CollationOf a, CollationOf b, std::string_view ope
         return a.label == CollationLabel::Explicit ? a : b;
     }
     if (a.label == CollationLabel::None || b.label == CollationLabel::None) {
-        return {kDefaultCollation, CollationLabel::None};
+        return a.label == CollationLabel::None ? a : b;
     }
     if (a.label == CollationLabel::Implicit && b.label == CollationLabel::Implicit) {
-        return a.id == b.id ? a : CollationOf{kDefaultCollation, CollationLabel::None};
+        return a.id == b.id ? a : CollationOf{a.id, CollationLabel::None, b.id};
     }
     if (a.label == CollationLabel::Implicit || b.label == CollationLabel::Implicit) {
         return a.label == CollationLabel::Implicit ? a : b;
@@ -418,10 +418,14 @@ CollationId comparisonCollation(CollationOf a, CollationOf b, std::string_view o
     if (a.id == b.id && a.label != CollationLabel::None && b.label != CollationLabel::None) {
         return a.id;
     }
-    bool conflict = (a.label == CollationLabel::Implicit && b.label == CollationLabel::Implicit) ||
-                    (a.label == CollationLabel::None && b.label != CollationLabel::Explicit) ||
-                    (b.label == CollationLabel::None && a.label != CollationLabel::Explicit);
-    if (conflict) {
+    // An operand without a collation names the two that met in it.
+    if (a.label == CollationLabel::None && b.label != CollationLabel::Explicit) {
+        throwConflict({a.id}, {a.other}, operation);
+    }
+    if (b.label == CollationLabel::None && a.label != CollationLabel::Explicit) {
+        throwConflict({b.id}, {b.other}, operation);
+    }
+    if (a.label == CollationLabel::Implicit && b.label == CollationLabel::Implicit) {
         throwConflict(a, b, operation);
     }
     return combineCollations(a, b, operation).id;

@@ -42,6 +42,7 @@ enum class CollationLabel : std::uint8_t { CoercibleDefault, Implicit, Explicit,
 struct CollationOf {
     CollationId id = kDefaultCollation;
     CollationLabel label = CollationLabel::CoercibleDefault;
+    CollationId other = kDefaultCollation;  // None: the two implicit collations that met are id and other
     bool operator==(const CollationOf&) const = default;
 };
 
