@@ -143,8 +143,26 @@ int open(sqlite3_vtab* table, sqlite3_vtab_cursor** out) {
     return SQLITE_OK;
 }
 
+// A query's statement goes back to the session when its cursor closes, for the next run of the
+// statement that reads it (a few of them; the rest are finalized).
+void keepIdle(RowsCursor& c) {
+    constexpr std::size_t kIdleQueries = 32;
+    if (!c.query || !c.isQuery()) {
+        return;
+    }
+    auto& idle = c.session->idleRowQueries;
+    if (idle.size() >= kIdleQueries) {
+        idle.erase(idle.begin());
+    }
+    c.query->reset();
+    sqlite3_clear_bindings(c.query->get());
+    idle.emplace(c.spec, std::move(c.query));
+}
+
 int close(sqlite3_vtab_cursor* cursor) {
-    delete static_cast<RowsCursor*>(cursor);
+    auto* c = static_cast<RowsCursor*>(cursor);
+    keepIdle(*c);
+    delete c;
     return SQLITE_OK;
 }
 
@@ -177,6 +195,13 @@ void stepQuery(RowsCursor& c) {
 }
 
 void filterQuery(RowsCursor& c) {
+    if (!c.query) {
+        auto& idle = c.session->idleRowQueries;
+        if (auto it = idle.find(c.spec); it != idle.end()) {
+            c.query = std::move(it->second);
+            idle.erase(it);
+        }
+    }
     if (!c.query) {
         sqlite3_stmt* raw = nullptr;
         std::string_view sql = std::string_view(c.spec).substr(1);
@@ -246,8 +271,9 @@ int filter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_valu
             return;
         }
         if (spec != c.spec) {
-            c.spec = spec;
+            keepIdle(c);
             c.query.reset();
+            c.spec = spec;
         }
         c.args.clear();
         for (int i = 1; i < argc; ++i) {

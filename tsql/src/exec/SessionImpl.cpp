@@ -107,6 +107,7 @@ SessionImpl::~SessionImpl() {
     preparedStatements.clear();
     globalCursors.clear();
     frames.clear();
+    idleRowQueries.clear();
     sqlite3_close_v2(db_);
 }
 

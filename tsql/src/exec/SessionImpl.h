@@ -286,6 +286,8 @@ class SessionImpl {
     std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
     std::map<std::string, std::pair<std::uint64_t, std::shared_ptr<Statement3>>> preparedStatements;
+    // Statements of the row source (an APPLY's right side) that no running statement reads, by SQL.
+    std::multimap<std::string, std::unique_ptr<Statement3>, std::less<>> idleRowQueries;
     std::uint64_t batchSerial = 0;
     // While a batch is being compiled: tables it creates, drops or alters (bound only at run time).
     std::set<std::string>* validationVolatile = nullptr;
