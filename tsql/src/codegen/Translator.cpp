@@ -157,14 +157,16 @@ std::string Translator::textCollate(const Sql& s) {
     return textCollate(s, s.collation.id);
 }
 
+std::string keyCollateClause(const TypeInfo& type, CollationId id) {
+    if (isStringType(type.id)) {
+        return collateClause(id);
+    }
+    return type.id == TypeId::DateTimeOffset ? " COLLATE TSQL_INSTANT" : "";
+}
+
 std::string Translator::textCollate(const Sql& s, CollationId id) {
-    if (isStringType(s.type.id)) {
-        return "(" + s.text + ")" + collateClause(id);
-    }
-    if (s.type.id == TypeId::DateTimeOffset) {  // equal when the instant is, whatever the offsets
-        return "(" + s.text + ") COLLATE TSQL_INSTANT";
-    }
-    return s.text;
+    std::string clause = keyCollateClause(s.type, id);
+    return clause.empty() ? s.text : "(" + s.text + ")" + clause;
 }
 
 namespace {
@@ -2629,7 +2631,7 @@ std::string Translator::affinity(const TypeInfo& t, CollationId collation) {
         return "TEXT" + collateClause(collation);
     }
     if (t.id == TypeId::DateTimeOffset) {
-        return "TEXT COLLATE TSQL_INSTANT";
+        return "TEXT" + keyCollateClause(t, collation);
     }
     if (isBinaryType(t.id)) {
         return "BLOB";

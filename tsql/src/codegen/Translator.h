@@ -31,6 +31,9 @@ struct SourceColumn {
 
 // " COLLATE <the SQLite collation of id>".
 std::string collateClause(CollationId id);
+// The COLLATE clause values of a type compare under in keys, comparisons and DISTINCT: a text's
+// collation `id`, the instant of a DATETIMEOFFSET (whatever its offset); none for other types.
+std::string keyCollateClause(const TypeInfo& type, CollationId id);
 
 // A table, view or derived table visible in a query.
 struct Source {

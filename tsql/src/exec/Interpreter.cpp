@@ -828,7 +828,7 @@ std::string Interpreter::duplicateKeyValue(CompiledPlan& p, const TableDef& t,
             return "";
         }
         std::string ref = quoteIdentifier("k" + std::to_string(i));
-        std::string collate = isStringType(c->type.id) ? collateClause(c->collation) : "";
+        std::string collate = keyCollateClause(c->type, c->collation);
         select += (select.empty() ? "" : ", ") + std::string("s.") + ref;
         existing +=
             (existing.empty() ? "" : " AND ") + std::string("t.") + quoteIdentifier(c->name) + " IS s." + ref;
