@@ -276,6 +276,8 @@ inline const std::string kRowidColumn = "\x01rowid";
 inline const std::string kMergePickFunction = "\x01MERGE_PICK";
 // MERGE TOP (n): how many rows its INSERT may still add after the rows its other clauses picked.
 inline const std::string kMergeRemaining = "\x01MERGE_REMAINING";
+// A column of the source row a MERGE's INSERT adds (args[0]: its position; castType: its type).
+inline const std::string kMergeSourceColumn = "\x01MERGE_SOURCE";
 
 enum class StatementKind {
     Select,
@@ -349,6 +351,8 @@ struct Statement {
     TableRefPtr mergeSource;                      // MERGE ... USING source ON condition
     std::vector<MergeClause> mergeClauses;
     mutable std::vector<StatementPtr> generated;  // MERGE: the statements it runs as (built once)
+    // MERGE's INSERT whose OUTPUT names the source: runs once for each source row it inserts.
+    bool rowByRow = false;
     std::vector<SetClause> sets;    // UPDATE SET; SET @v = ...
     std::vector<TableRefPtr> from;  // UPDATE/DELETE ... FROM
     ExprPtr where;

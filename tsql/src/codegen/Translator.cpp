@@ -1275,6 +1275,9 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     if (e.over) {
         return window(e, scope);
     }
+    if (f == kMergeSourceColumn) {
+        return sessionParam(f + std::to_string(e.args.at(0)->literal.asInteger()), e.castType);
+    }
     if (f == kMergeRemaining) {
         return sessionParam(f, {TypeId::BigInt});
     }

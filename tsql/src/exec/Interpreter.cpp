@@ -559,6 +559,10 @@ Value Interpreter::sessionValue(const std::string& name) {
                                                          [&](const std::string& c) { return sameName(c, column); }));
         return Value::integer(set ? 1 : 0);
     }
+    if (name.rfind(kMergeSourceColumn, 0) == 0) {
+        std::size_t k = std::stoul(name.substr(kMergeSourceColumn.size()));
+        return s_.mergeRow && k < s_.mergeRow->size() ? (*s_.mergeRow)[k] : Value::null({TypeId::Int});
+    }
     if (name == kMergeRemaining)
         return Value::integer(s_.mergeRemaining, TypeId::BigInt);
     if (name == "COLUMNS_UPDATED")
@@ -1647,10 +1651,23 @@ void Interpreter::dml(const Statement& st) {
                 a.current = before ? *before : idc->seed - idc->increment;
                 a.used = false;
             }
-            if (p->columns.empty()) {
-                changes = run(*p);
+            auto runOnce = [&] {
+                if (p->columns.empty()) {
+                    return run(*p);
+                }
+                std::vector<std::vector<Value>> rows;
+                long long n = runWithOutput(*p, rows);
+                std::move(rows.begin(), rows.end(), std::back_inserter(outputRows));
+                return n;
+            };
+            if (st.rowByRow) {
+                for (const auto& row : s_.mergeRows) {
+                    s_.mergeRow = &row;
+                    changes += runOnce();
+                }
+                s_.mergeRow = nullptr;
             } else {
-                changes = runWithOutput(*p, outputRows);
+                changes = runOnce();
             }
             if (t) {
                 auto& a = s_.activeIdentity[t->objectId];
@@ -1787,7 +1804,71 @@ void fitOutput(Expr& e, const std::string& action, const std::string& missing, c
     }
 }
 
-std::vector<SelectItem> mergeOutput(const Statement& st, MergeClause::Action action, const TableDef& t) {
+bool namesColumnOf(const Expr& e, const std::string& alias) {
+    if (e.kind == ExprKind::Column && e.parts.size() == 2 && sameName(e.parts[0], alias)) {
+        return true;
+    }
+    for (const auto& a : e.args) {
+        if (a && namesColumnOf(*a, alias)) {
+            return true;
+        }
+    }
+    return (e.caseOperand && namesColumnOf(*e.caseOperand, alias)) || (e.caseElse && namesColumnOf(*e.caseElse, alias));
+}
+
+bool outputNamesSource(const Statement& st, const std::string& sourceAlias) {
+    for (const SelectItem& item : st.output) {
+        if ((item.star && sameName(item.starQualifier, sourceAlias)) ||
+            (item.expr && namesColumnOf(*item.expr, sourceAlias))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// References to the source's columns in an expression of a MERGE action: the source row a
+// row-by-row INSERT adds (`unqualified`: names without a qualifier too), or NULL where there is no
+// source row (WHEN NOT MATCHED BY SOURCE).
+void replaceSourceColumns(Expr& e, const std::string& alias, const std::vector<Column>& columns, bool unqualified,
+                          bool toNull) {
+    bool named = e.kind == ExprKind::Column &&
+                 ((e.parts.size() == 2 && sameName(e.parts[0], alias)) || (unqualified && e.parts.size() == 1));
+    if (named) {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (!sameName(columns[k].name, e.parts.back())) {
+                continue;
+            }
+            e.parts.clear();
+            if (toNull) {
+                e.kind = ExprKind::Literal;
+                e.literal = Value::null(columns[k].type);
+            } else {
+                e.kind = ExprKind::Function;
+                e.op = kMergeSourceColumn;
+                e.castType = columns[k].type;
+                auto position = std::make_unique<Expr>();
+                position->literal = Value::integer(static_cast<std::int64_t>(k));
+                e.args.push_back(std::move(position));
+            }
+            return;
+        }
+        return;  // left for the translator to report
+    }
+    for (auto& a : e.args) {
+        if (a) {
+            replaceSourceColumns(*a, alias, columns, unqualified, toNull);
+        }
+    }
+    if (e.caseOperand) {
+        replaceSourceColumns(*e.caseOperand, alias, columns, unqualified, toNull);
+    }
+    if (e.caseElse) {
+        replaceSourceColumns(*e.caseElse, alias, columns, unqualified, toNull);
+    }
+}
+
+std::vector<SelectItem> mergeOutput(const Statement& st, MergeClause::Action action, const TableDef& t,
+                                    const std::string& sourceAlias, const std::vector<Column>& sourceColumns) {
     const std::string name = action == MergeClause::Action::Insert   ? "INSERT"
                              : action == MergeClause::Action::Update ? "UPDATE"
                                                                      : "DELETE";
@@ -1796,6 +1877,17 @@ std::vector<SelectItem> mergeOutput(const Statement& st, MergeClause::Action act
                                                                         : "";
     std::vector<SelectItem> out;
     for (const SelectItem& item : st.output) {
+        if (item.star && sameName(item.starQualifier, sourceAlias) && !sourceColumns.empty()) {
+            for (const Column& c : sourceColumns) {
+                SelectItem one;
+                one.expr = std::make_unique<Expr>();
+                one.expr->kind = ExprKind::Column;
+                one.expr->parts = {sourceAlias, c.name};
+                one.alias = c.name;
+                out.push_back(std::move(one));
+            }
+            continue;
+        }
         if (item.star && !item.starQualifier.empty()) {  // inserted.* / deleted.*: column by column
             for (const ColumnDef& c : t.columns) {
                 SelectItem one;
@@ -1828,6 +1920,20 @@ std::vector<SelectItem> mergeOutput(const Statement& st, MergeClause::Action act
 // DELETE of the rows its clause picked, all in one statement's transaction.
 void Interpreter::buildMerge(const Statement& st) {
     const std::string alias = st.name.empty() ? st.target.back() : st.name;
+    const TableRef& source = *st.mergeSource;
+    const std::string sourceAlias = !source.alias.empty() ? source.alias : source.parts.empty() ? "" : source.parts.back();
+    // An OUTPUT that names the source's columns needs them: an INSERT then adds row by row.
+    std::vector<Column> sourceColumns;
+    if (outputNamesSource(st, sourceAlias)) {
+        SelectStmt all;
+        SelectItem star;
+        star.star = true;
+        all.items.push_back(std::move(star));
+        all.from.push_back(copyTableRef(&source));
+        std::vector<ParamRef> params;
+        Translator tr(s_, params);
+        sourceColumns = tr.select(all).columns;
+    }
     for (std::size_t i = 0; i < st.mergeClauses.size(); ++i) {
         const MergeClause& c = st.mergeClauses[i];
         StatementPtr pick;
@@ -1852,7 +1958,34 @@ void Interpreter::buildMerge(const Statement& st) {
                                                copyExpr(c.condition.get()));
             }
         }
-        if (c.action == MergeClause::Action::Insert) {
+        if (c.action == MergeClause::Action::Insert && !sourceColumns.empty()) {
+            // The source rows it adds are read first; it then inserts them one at a time, so that
+            // OUTPUT pairs each new row with its source row.
+            pick = std::make_unique<Statement>();
+            pick->kind = StatementKind::Select;
+            pick->line = st.line;
+            pick->select = std::make_unique<SelectStmt>();
+            SelectItem star;
+            star.star = true;
+            star.starQualifier = sourceAlias;
+            pick->select->items.push_back(std::move(star));
+            pick->select->from.push_back(copyTableRef(&source));
+            pick->select->where =
+                bothHold(noneIn(namedRef(st.target, alias), copyExpr(st.condition.get())), copyExpr(c.condition.get()));
+            action->kind = StatementKind::Insert;
+            action->target = st.target;
+            action->columns = c.columns;
+            action->defaultValues = c.defaultValues;
+            action->rowByRow = true;
+            if (!c.defaultValues) {
+                std::vector<ExprPtr> row;
+                for (const auto& v : c.values) {
+                    row.push_back(copyExpr(v.get()));
+                    replaceSourceColumns(*row.back(), sourceAlias, sourceColumns, true, false);
+                }
+                action->rows.push_back(std::move(row));
+            }
+        } else if (c.action == MergeClause::Action::Insert) {
             action->kind = StatementKind::Insert;
             action->target = st.target;
             action->columns = c.columns;
@@ -1880,7 +2013,7 @@ void Interpreter::buildMerge(const Statement& st) {
         } else {
             action->kind = c.action == MergeClause::Action::Update ? StatementKind::Update : StatementKind::Delete;
             action->target = {alias};
-            if (c.action == MergeClause::Action::Update && c.when == MergeClause::When::Matched) {
+            if (c.when == MergeClause::When::Matched && (c.action == MergeClause::Action::Update || !sourceColumns.empty())) {
                 action->from.push_back(matchedRows(st, alias));
             } else {
                 action->from.push_back(namedRef(st.target, alias));
@@ -1900,7 +2033,14 @@ void Interpreter::buildMerge(const Statement& st) {
             if (!t) {
                 raiseError(208, "Invalid object name '" + objectRef(st.target) + "'.");
             }
-            action->output = mergeOutput(st, c.action, *t);
+            action->output = mergeOutput(st, c.action, *t, sourceAlias, sourceColumns);
+            for (SelectItem& item : action->output) {
+                if (item.expr && c.action == MergeClause::Action::Insert && !sourceColumns.empty()) {
+                    replaceSourceColumns(*item.expr, sourceAlias, sourceColumns, false, false);
+                } else if (item.expr && c.when == MergeClause::When::NotMatchedBySource) {
+                    replaceSourceColumns(*item.expr, sourceAlias, sourceColumns, false, true);
+                }
+            }
             action->outputInto = st.outputInto;
             action->outputIntoColumns = st.outputIntoColumns;
         }
@@ -1927,6 +2067,19 @@ void Interpreter::limitMergeRows(const Statement& st) {
     s_.mergeRemaining = left;
 }
 
+// The source rows a row-by-row INSERT of a MERGE adds, as many as TOP leaves.
+void Interpreter::readMergeRows(const Statement& st, const Statement& rows) {
+    auto p = plan(rows, 0, [&](Translator& tr, CompiledPlan& cp) {
+        TranslatedQuery q = tr.select(*rows.select);
+        cp.sql = q.sql;
+        cp.columns = q.columns;
+    });
+    s_.mergeRows = query(*p, false);
+    if (st.top && static_cast<std::int64_t>(s_.mergeRows.size()) > s_.mergeRemaining) {
+        s_.mergeRows.resize(static_cast<std::size_t>(s_.mergeRemaining));
+    }
+}
+
 void Interpreter::merge(const Statement& st) {
     if (st.generated.empty()) {
         buildMerge(st);
@@ -1939,6 +2092,7 @@ void Interpreter::merge(const Statement& st) {
         ~RestoreOut() {
             s.out = saved;
             s.mergePicks.clear();
+            s.mergeRows.clear();
         }
     } restoreOut{s_, saved};
     long long total = 0;
@@ -1948,7 +2102,7 @@ void Interpreter::merge(const Statement& st) {
         std::unordered_set<std::int64_t> taken[2];  // matched, not matched by source
         for (std::size_t i = 0; i < st.mergeClauses.size(); ++i) {
             const Statement* pick = st.generated[2 * i].get();
-            if (!pick) {
+            if (!pick || st.generated[2 * i + 1]->rowByRow) {
                 continue;
             }
             auto p = plan(*pick, 0, [&](Translator& tr, CompiledPlan& cp) {
@@ -1981,7 +2135,11 @@ void Interpreter::merge(const Statement& st) {
         }
         s_.out = &captured;
         auto runAction = [&](std::size_t i) {
-            dml(*st.generated[2 * i + 1]);
+            const Statement& action = *st.generated[2 * i + 1];
+            if (action.rowByRow) {
+                readMergeRows(st, *st.generated[2 * i]);
+            }
+            dml(action);
             total += s_.rowCount;
         };
         for (std::size_t i = 0; i < st.mergeClauses.size(); ++i) {

@@ -77,6 +77,7 @@ class Interpreter {
     void insertExec(const Statement& st);
     void merge(const Statement& st);
     void limitMergeRows(const Statement& st);
+    void readMergeRows(const Statement& st, const Statement& rows);
     void buildMerge(const Statement& st);
     // Inserts rows of values into st's target (INSERT ... EXEC, OUTPUT ... INTO); the row count is
     // the statement's own only when `report`.

@@ -167,6 +167,8 @@ class SessionImpl {
     // The target rows each clause of a running MERGE acts on (tsql_merge_pick).
     std::vector<std::unordered_set<std::int64_t>> mergePicks;
     std::int64_t mergeRemaining = 0;
+    std::vector<std::vector<Value>> mergeRows;  // the source rows a row-by-row INSERT adds
+    const std::vector<Value>* mergeRow = nullptr;  // the one it adds now
     Interpreter* interpreter = nullptr;  // the one running the current batch (for user functions)
     std::int64_t nextIdentity(std::int64_t objectId);
     std::optional<std::int64_t> identityCurrentFor(std::string_view table);
