@@ -1,9 +1,6 @@
 #include "core/BrowseCatalog.h"
 
-#include <strings.h>
-
 #include <cctype>
-#include <cstring>
 #include <sstream>
 
 #include "core/HostError.h"
@@ -78,46 +75,6 @@ std::string orderList(const std::string& lines) {
         }
     }
     return list;
-}
-
-// The name an ORDER BY item orders by, without its direction, table and brackets; empty for an
-// expression.
-std::string orderedName(std::string item) {
-    item = trimmed(item);
-    for (const char* direction : {" ASC", " DESC"}) {
-        const size_t length = std::strlen(direction);
-        if (item.size() > length && strcasecmp(item.c_str() + item.size() - length, direction) == 0) {
-            item = trimmed(item.substr(0, item.size() - length));
-        }
-    }
-    if (item.find_first_of("()+-*/' ") != std::string::npos) {
-        return {};
-    }
-    const size_t dot = item.rfind('.');
-    std::string name = dot == std::string::npos ? item : item.substr(dot + 1);
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-        name = name.substr(1, name.size() - 2);
-    }
-    return name;
-}
-
-// The items of an ORDER BY list (commas inside parentheses kept).
-std::vector<std::string> orderItems(const std::string& list) {
-    std::vector<std::string> items;
-    int depth = 0;
-    std::string item;
-    for (char c : list + ",") {
-        if (c == ',' && depth == 0) {
-            if (!trimmed(item).empty()) {
-                items.push_back(trimmed(item));
-            }
-            item.clear();
-            continue;
-        }
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        item += c;
-    }
-    return items;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -299,49 +256,8 @@ std::map<std::string, ColumnDeclaration> BrowseCatalog::columnDeclarations(Conne
     return columns;
 }
 
-std::string BrowseCatalog::sumQuery(Connection& connection, const BrowseDefinition& browse,
-                                    const std::string& filter, const std::vector<std::string>& columns) {
-    std::string sums;
-    for (const std::string& name : columns) {
-        sums += (sums.empty() ? "" : ", ") + std::string("SUM(X.") + SqlText::identifier(name) + ") AS " +
-                SqlText::identifier(name);
-    }
-    BrowseDefinition unordered = browse;
-    unordered.orderBy.clear();
-    return "SELECT " + sums + "\rFROM (" + gridQuery(connection, unordered, filter) + ") X";
-}
-
-std::string BrowseCatalog::pageQuery(const BrowseDefinition& browse, const std::string& gridSql,
-                                     int64_t offset, int count, const std::string& leadingOrder) {
-    const std::string key = SqlText::identifier(browse.viewName) + "." + SqlText::identifier(browse.keyColumn);
-    std::vector<std::string> items = orderItems(leadingOrder);
-    for (const std::string& item : orderItems(browse.orderBy)) {
-        items.push_back(item);
-    }
-    items.push_back(key);
-    // A column named twice in ORDER BY is refused: the first naming of a column holds.
-    std::string order;
-    std::vector<std::string> named;
-    for (const std::string& item : items) {
-        std::string name = orderedName(item);
-        if (!name.empty()) {
-            bool seen = false;
-            for (const std::string& earlier : named) {
-                seen = seen || strcasecmp(earlier.c_str(), name.c_str()) == 0;
-            }
-            if (seen) {
-                continue;
-            }
-            named.push_back(name);
-        }
-        order += (order.empty() ? "" : ", ") + item;
-    }
-    return gridSql + "\rORDER BY " + order + "\rOFFSET " + std::to_string(offset) + " ROWS FETCH NEXT " +
-           std::to_string(count) + " ROWS ONLY";
-}
-
 std::string BrowseCatalog::gridQuery(Connection& connection, const BrowseDefinition& browse,
-                                     const std::string& filter) {
+                                     const std::string& filter, const std::vector<std::string>& extraColumns) {
     const std::string view = SqlText::identifier(browse.viewName);
     std::string columns = browse.columns;
     tsql::ResultSet attributes = SqlBatch::query(
@@ -362,6 +278,9 @@ std::string BrowseCatalog::gridQuery(Connection& connection, const BrowseDefinit
         columns += ", (SELECT E." + SqlText::identifier(name) + " FROM " + extension +
                    " E WHERE E.ID=" + view + "." + SqlText::identifier(browse.keyColumn) + ") AS " +
                    SqlText::identifier(name);
+    }
+    for (const std::string& extra : extraColumns) {
+        columns += ", " + extra;
     }
     std::string sql = "SELECT " + view + "." + SqlText::identifier(browse.keyColumn) + " AS " +
                       SqlText::identifier(kRowIdColumn) + ", " + columns + "\rFROM " + browse.source;

@@ -35,16 +35,11 @@ class BrowseCatalog {
     static std::vector<NavigatorEntry> navigator(Connection& connection);
 
     // The grid query: the row ID as its first column ("__RowID"), then the browse's columns and
-    // its public extension attributes, over the rows of the filter (a condition over viewName).
+    // its public extension attributes, then `extraColumns` ("expression AS [name]"), over the rows
+    // of the filter (a condition over viewName).
     static std::string gridQuery(Connection& connection, const BrowseDefinition& browse,
-                                 const std::string& filter);
+                                 const std::string& filter, const std::vector<std::string>& extraColumns = {});
     static constexpr const char* kRowIdColumn = "__RowID";
-    // One page of the grid query: `count` rows from row `offset` (0 = the first) in the browse's
-    // order made total by the row's key, so that pages read one after another neither repeat nor
-    // skip a row of unchanged data. `gridSql` is gridQuery() of the browse without its ORDER BY;
-    // `leadingOrder` (a column of the grid the user sorts by) comes before the browse's order.
-    static std::string pageQuery(const BrowseDefinition& browse, const std::string& gridSql, int64_t offset,
-                                 int count, const std::string& leadingOrder = {});
 
     // Column captions of the grid by column name (lower case): the registered overview's
     // captions and the captions of the extension attributes.
@@ -58,10 +53,6 @@ class BrowseCatalog {
                                                                        const BrowseDefinition& browse);
     // The key of a column name in columnDeclarations().
     static std::string captionKey(std::string columnName);
-
-    // One row of sums of the named columns over the rows of the filter (the grid's rows).
-    static std::string sumQuery(Connection& connection, const BrowseDefinition& browse,
-                                const std::string& filter, const std::vector<std::string>& columns);
 };
 
 }  // namespace host

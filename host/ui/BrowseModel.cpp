@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/BrowseCatalog.h"
 #include "core/SqlText.h"
@@ -16,28 +17,32 @@ void BrowseModel::setRows(tsql::ResultSet rows) {
     beginResetModel();
     rows_ = std::move(rows);
     reader_ = nullptr;
-    atEnd_ = true;
-    ids_.clear();
+    hiddenColumns_ = 0;
+    pages_.clear();
+    known_ = static_cast<int64_t>(rows_.rows.size());
+    complete_ = true;
     endResetModel();
 }
 
-void BrowseModel::setPages(PageReader reader, int firstRows, PageError onError) {
-    const int count = std::max(firstRows, kPageRows);
-    tsql::ResultSet first = reader(0, count);
+void BrowseModel::setPages(PageReader reader, std::optional<int64_t> total, int hiddenColumns, PageError onError) {
+    tsql::ResultSet first = reader(0, kPageRows);
     beginResetModel();
     rows_ = tsql::ResultSet{};
-    rows_.columns = first.columns;
-    ids_.clear();
+    rows_.columns = std::move(first.columns);
     reader_ = std::move(reader);
     onPageError_ = std::move(onError);
-    atEnd_ = static_cast<int>(first.rows.size()) < count;
-    offset_ = static_cast<int64_t>(first.rows.size());
-    rows_.rows = unseenRows(std::move(first));
+    hiddenColumns_ = std::max(0, std::min(hiddenColumns, static_cast<int>(rows_.columns.size()) - 1));
+    pages_.clear();
+    const auto read = static_cast<int64_t>(first.rows.size());
+    // A first page that is not full holds every row, whatever was counted before it was read.
+    complete_ = total.has_value() || read < kPageRows;
+    known_ = total && read == kPageRows ? std::max(*total, read) : read;
+    keepPage(0, std::move(first.rows));
     endResetModel();
 }
 
 bool BrowseModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd_;
+    return !parent.isValid() && reader_ && !complete_;
 }
 
 void BrowseModel::fetchMore(const QModelIndex& parent) {
@@ -50,44 +55,144 @@ void BrowseModel::fetchMore(const QModelIndex& parent) {
         bool& flag;
         ~Done() { flag = false; }
     } done{fetching_};
-    tsql::ResultSet page;
+    const int64_t index = known_ / kPageRows;
+    tsql::ResultSet read;
     try {
-        page = reader_(offset_, kPageRows);
+        read = reader_(index * kPageRows, kPageRows);
     } catch (const std::exception& e) {
         // Called from the view's painting and scrolling: the failure is told, not thrown.
-        atEnd_ = true;
+        complete_ = true;
         if (onPageError_) {
             onPageError_(e.what());
         }
         return;
     }
-    atEnd_ = static_cast<int>(page.rows.size()) < kPageRows;
-    offset_ += static_cast<int64_t>(page.rows.size());
-    appendPage(std::move(page));
-}
-
-std::vector<std::vector<tsql::Value>> BrowseModel::unseenRows(tsql::ResultSet page) {
-    std::vector<std::vector<tsql::Value>> fresh;
-    for (auto& row : page.rows) {
-        if (!row.empty() && row[0].isInteger() && !ids_.insert(row[0].asInteger()).second) {
-            continue;  // rows were added before it since the last page: it is shown already
-        }
-        fresh.push_back(std::move(row));
+    const auto size = static_cast<int64_t>(read.rows.size());
+    complete_ = size < kPageRows;
+    keepPage(index, std::move(read.rows));
+    if (index * kPageRows + size > known_) {
+        grow(index * kPageRows + size);
     }
-    return fresh;
 }
 
-void BrowseModel::appendPage(tsql::ResultSet page) {
-    std::vector<std::vector<tsql::Value>> fresh = unseenRows(std::move(page));
-    if (fresh.empty()) {
+void BrowseModel::reachTo(int64_t rows) {
+    if (rows > known_) {
+        grow(rows);
+    }
+}
+
+void BrowseModel::setTotal(int64_t rows) {
+    reachTo(rows);
+    complete_ = true;
+}
+
+int BrowseModel::heldRow(int64_t id) const {
+    if (!reader_) {
+        for (size_t i = 0; i < rows_.rows.size(); ++i) {
+            if (keyOf(rows_.rows[i]) == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    for (const auto& [index, held] : pages_) {
+        for (size_t i = 0; i < held.rows.size(); ++i) {
+            if (keyOf(held.rows[i]) == id) {
+                return static_cast<int>(index * kPageRows + static_cast<int64_t>(i));
+            }
+        }
+    }
+    return -1;
+}
+
+int BrowseModel::rowsHeld() const {
+    if (!reader_) {
+        return static_cast<int>(rows_.rows.size());
+    }
+    size_t held = 0;
+    for (const auto& entry : pages_) {
+        held += entry.second.rows.size();
+    }
+    return static_cast<int>(held);
+}
+
+void BrowseModel::grow(int64_t rows) {
+    const int from = rowCount();
+    const int to = static_cast<int>(std::min<int64_t>(rows, std::numeric_limits<int>::max()));
+    if (to <= from) {
+        known_ = rows;
         return;
     }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(fresh.size()) - 1);
-    for (auto& row : fresh) {
-        rows_.rows.push_back(std::move(row));
-    }
+    beginInsertRows({}, from, to - 1);
+    known_ = rows;
     endInsertRows();
+}
+
+bool BrowseModel::holds(int first, int last) const {
+    if (!reader_) {
+        return true;
+    }
+    for (int64_t index = first / kPageRows; index <= last / kPageRows; ++index) {
+        auto found = pages_.find(index);
+        if (found == pages_.end() ||
+            static_cast<int64_t>(found->second.rows.size()) <= std::min<int64_t>(last, (index + 1) * kPageRows - 1) -
+                                                                   index * kPageRows) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const BrowseModel::Page* BrowseModel::page(int64_t index) const {
+    auto found = pages_.find(index);
+    if (found != pages_.end()) {
+        found->second.used = ++uses_;
+        return &found->second;
+    }
+    tsql::ResultSet read;
+    try {
+        read = reader_(index * kPageRows, kPageRows);
+    } catch (const std::exception& e) {
+        // Kept empty, so that painting the rows does not read them again and again.
+        keepPage(index, {});
+        if (onPageError_) {
+            onPageError_(e.what());
+        }
+        return nullptr;
+    }
+    keepPage(index, std::move(read.rows));
+    return &pages_.at(index);
+}
+
+void BrowseModel::keepPage(int64_t index, std::vector<Row> rows) const {
+    pages_[index] = Page{std::move(rows), ++uses_};
+    while (pages_.size() > static_cast<size_t>(kKeptPages)) {
+        auto oldest = pages_.begin();
+        for (auto p = pages_.begin(); p != pages_.end(); ++p) {
+            if (p->second.used < oldest->second.used) {
+                oldest = p;
+            }
+        }
+        pages_.erase(oldest);
+    }
+}
+
+const BrowseModel::Row* BrowseModel::rowAt(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    if (!reader_) {
+        return &rows_.rows[static_cast<size_t>(row)];
+    }
+    const Page* held = page(row / kPageRows);
+    const auto inPage = static_cast<size_t>(row % kPageRows);
+    return held == nullptr || inPage >= held->rows.size() ? nullptr : &held->rows[inPage];
+}
+
+void BrowseModel::sort(int column, Qt::SortOrder order) {
+    if (sortRequest_) {
+        sortRequest_(column, order);
+    }
 }
 
 void BrowseModel::setSortOrder(int column, Qt::SortOrder order) {
@@ -95,7 +200,7 @@ void BrowseModel::setSortOrder(int column, Qt::SortOrder order) {
     sortDirection_ = order;
 }
 
-std::string BrowseModel::sortOrder() const {
+std::string BrowseModel::sortColumn() const {
     if (sortColumn_ < 0 || sortColumn_ >= columnCount()) {
         return {};
     }
@@ -103,13 +208,7 @@ std::string BrowseModel::sortOrder() const {
     if (declared != nullptr && declared->masked) {
         return {};
     }
-    return SqlText::identifier(columnName(sortColumn_)) + (sortDirection_ == Qt::AscendingOrder ? " ASC" : " DESC");
-}
-
-void BrowseModel::fetchAll() {
-    while (canFetchMore()) {
-        fetchMore();
-    }
+    return columnName(sortColumn_);
 }
 
 void BrowseModel::setColumns(std::map<std::string, ColumnDeclaration> columns) {
@@ -123,6 +222,13 @@ std::string BrowseModel::columnName(int column) const {
         return {};
     }
     return rows_.columns[static_cast<size_t>(column) + 1].name;
+}
+
+tsql::TypeId BrowseModel::columnType(int column) const {
+    if (column < 0 || column >= columnCount()) {
+        return tsql::TypeId::Null;
+    }
+    return rows_.columns[static_cast<size_t>(column) + 1].type.id;
 }
 
 const ColumnDeclaration* BrowseModel::declaration(int column) const {
@@ -153,18 +259,22 @@ QString BrowseModel::displayText(const com::Variant& value) {
 }
 
 int BrowseModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(std::min<int64_t>(known_, std::numeric_limits<int>::max()));
 }
 
 int BrowseModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid() || rows_.columns.empty()) {
         return 0;
     }
-    return static_cast<int>(rows_.columns.size()) - 1;
+    return static_cast<int>(rows_.columns.size()) - 1 - hiddenColumns_;
 }
 
 com::Variant BrowseModel::cell(int row, int column) const {
-    return ValueConversion::toVariant(rows_.rows[static_cast<size_t>(row)][static_cast<size_t>(column)],
+    const Row* values = rowAt(row);
+    if (values == nullptr || static_cast<size_t>(column) >= values->size()) {
+        return com::Variant::null();
+    }
+    return ValueConversion::toVariant((*values)[static_cast<size_t>(column)],
                                       rows_.columns[static_cast<size_t>(column)].type);
 }
 
@@ -207,11 +317,11 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
                                                                                       : columnName(section));
 }
 
-std::optional<int64_t> BrowseModel::rowId(int row) const {
-    if (row < 0 || row >= rowCount()) {
+std::optional<int64_t> BrowseModel::keyOf(const Row& values) {
+    if (values.empty()) {
         return std::nullopt;
     }
-    const tsql::Value& id = rows_.rows[static_cast<size_t>(row)][0];
+    const tsql::Value& id = values.front();
     if (id.isInteger()) {
         return id.asInteger();
     }
@@ -221,9 +331,14 @@ std::optional<int64_t> BrowseModel::rowId(int row) const {
     return std::nullopt;
 }
 
+std::optional<int64_t> BrowseModel::rowId(int row) const {
+    const Row* values = rowAt(row);
+    return values == nullptr ? std::nullopt : keyOf(*values);
+}
+
 int BrowseModel::columnIndex(const std::string& column) const {
     // Data columns first, so that a browse column named like the row ID column wins.
-    for (size_t i = 1; i < rows_.columns.size(); ++i) {
+    for (size_t i = 1; i <= static_cast<size_t>(columnCount()); ++i) {
         if (strcasecmp(rows_.columns[i].name.c_str(), column.c_str()) == 0) {
             return static_cast<int>(i);
         }

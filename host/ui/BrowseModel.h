@@ -1,14 +1,14 @@
 #pragma once
 // The rows of a browse query for a grid. The query's first column is the row ID; it is kept per
-// row and not shown. The rows are either given at once, or read page by page as the view scrolls
-// (each page a complete query of its own, so that nothing stays open on the connection).
+// row and not shown. The rows are either given at once, or read page by page when the view shows
+// them (each page a complete query of its own, so that nothing stays open on the connection),
+// keeping only the pages shown last: a grid over a million rows holds a few hundred of them.
 
 #include <QAbstractTableModel>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "core/BrowseCatalog.h"
@@ -23,35 +23,56 @@ class BrowseModel : public QAbstractTableModel {
     // Numbers sort as numbers, everything else as text.
     static constexpr int kSortRole = Qt::UserRole + 1;
 
-    // Rows of one page read as the view scrolls.
+    // Rows of one page, and the pages kept once read.
     static constexpr int kPageRows = 200;
+    static constexpr int kKeptPages = 16;
     // Reads `count` rows from row `offset` of the browse's order.
     using PageReader = std::function<tsql::ResultSet(int64_t offset, int count)>;
-    // Told what failed when a later page cannot be read (the rows read so far stay).
+    // Told what failed when a later page cannot be read (its rows show empty).
     using PageError = std::function<void(const std::string& message)>;
+    // A header click: the grid's rows wanted in the order of a column.
+    using SortRequest = std::function<void(int column, Qt::SortOrder order)>;
 
     explicit BrowseModel(QObject* parent = nullptr);
 
     void setRows(tsql::ResultSet rows);
-    // Reads the first `firstRows` rows (at least a page) at once, and the rest page by page.
-    // Throws what the reader throws for the first rows.
-    void setPages(PageReader reader, int firstRows, PageError onError);
+    // Rows read page by page. `total`: how many there are; without it the rows are known as far
+    // as they have been read, and the view reads on as it scrolls (canFetchMore/fetchMore).
+    // The last `hiddenColumns` columns of a page are not shown. Reads the first page at once and
+    // throws what the reader throws for it.
+    void setPages(PageReader reader, std::optional<int64_t> total, int hiddenColumns, PageError onError);
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
-    // Reads every row not read yet.
-    void fetchAll();
+    // The rows are known to reach at least this far (a position a query found).
+    void reachTo(int64_t rows);
+    // There are this many rows (counted when only some had been read).
+    void setTotal(int64_t rows);
+    // Whether the number of rows is known (not only how many have been read).
+    bool complete() const { return complete_; }
+    // Whether the rows from `first` to `last` are held, so that their IDs need no query.
+    bool holds(int first, int last) const;
+    // The row with that ID among the rows held; -1 when none of them has it.
+    int heldRow(int64_t id) const;
+    // How many rows are in memory.
+    int rowsHeld() const;
+
+    void setSortRequest(SortRequest request) { sortRequest_ = std::move(request); }
+    void sort(int column, Qt::SortOrder order) override;
     // The user's sort by a shown column (-1: the browse's own order), for the next rows read.
     void setSortOrder(int column, Qt::SortOrder order);
-    // The ORDER BY item of that sort; empty for the browse's own order. A masked column is not
+    // The grid column of that sort; empty for the browse's own order. A masked column is not
     // sorted by: its order would tell of the secrets.
-    std::string sortOrder() const;
+    std::string sortColumn() const;
+    bool sortDescending() const { return sortDirection_ == Qt::DescendingOrder; }
     // The declarations of the columns by column name in lower case (BrowseCatalog): captions (a
     // column without one shows its name), conversion texts and sums.
     void setColumns(std::map<std::string, ColumnDeclaration> columns);
     // Names of the shown columns whose sum the grid shows, in column order.
     std::vector<std::string> summedColumns() const;
-    // The name of a shown column.
+    // The name of a shown column, its type and declaration (none: a column without one).
     std::string columnName(int column) const;
+    tsql::TypeId columnType(int column) const;
+    const ColumnDeclaration* declaration(int column) const;
 
     // What a cell shows for a value: "Ano"/"Ne" for a bit, a decimal comma in a number.
     static QString displayText(const com::Variant& value);
@@ -69,24 +90,33 @@ class BrowseModel : public QAbstractTableModel {
     int findRow(const std::string& column, const com::Variant& value) const;
 
   private:
+    using Row = std::vector<tsql::Value>;
+    struct Page {
+        std::vector<Row> rows;
+        uint64_t used = 0;  // when it was last asked for
+    };
+
+    static std::optional<int64_t> keyOf(const Row& values);
     int columnIndex(const std::string& column) const;
     com::Variant cell(int row, int column) const;
+    // The row (read with its page when it is not held); none when it cannot be read.
+    const Row* rowAt(int row) const;
+    const Page* page(int64_t index) const;
+    void keepPage(int64_t index, std::vector<Row> rows) const;
+    void grow(int64_t rows);
 
-    const ColumnDeclaration* declaration(int column) const;
-
-    void appendPage(tsql::ResultSet page);
-    // The rows of a page whose ID no earlier page had.
-    std::vector<std::vector<tsql::Value>> unseenRows(tsql::ResultSet page);
-
-    tsql::ResultSet rows_;
+    tsql::ResultSet rows_;  // all rows given at once; of pages read only the columns
     PageReader reader_;
     PageError onPageError_;
-    bool atEnd_ = true;
+    SortRequest sortRequest_;
+    int hiddenColumns_ = 0;
+    int64_t known_ = 0;  // rows known to exist
+    bool complete_ = true;
     bool fetching_ = false;
+    mutable std::map<int64_t, Page> pages_;
+    mutable uint64_t uses_ = 0;
     int sortColumn_ = -1;
     Qt::SortOrder sortDirection_ = Qt::AscendingOrder;
-    int64_t offset_ = 0;  // rows read from the server, the ones left out as already shown included
-    std::unordered_set<int64_t> ids_;  // a row shown once is not shown again when rows moved
     std::map<std::string, ColumnDeclaration> columns_;
 };
 

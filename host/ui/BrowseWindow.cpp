@@ -12,12 +12,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <set>
+#include <algorithm>
 
 #include "core/BrowseCatalog.h"
 #include "core/Host.h"
@@ -35,16 +34,30 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Filters the rows read; sorting is the server's (the grid need not hold every row for it).
-class ServerSortProxy : public QSortFilterProxyModel {
+// Browses this small take the search line's text as it is typed; larger ones after a pause.
+constexpr int64_t kSearchAsTypedRows = 10 * BrowseModel::kPageRows;
+constexpr int kSearchPauseMs = 400;
+
+// A grid whose Ctrl+A marks every row of the browse, the ones not read yet included.
+class BrowseGrid : public QTableView {
   public:
-    ServerSortProxy(std::function<void(int, Qt::SortOrder)> sortBy, QObject* parent)
-        : QSortFilterProxyModel(parent), sortBy_(std::move(sortBy)) {}
-    void sort(int column, Qt::SortOrder order) override { sortBy_(column, order); }
+    BrowseGrid(std::function<void()> beforeSelectAll, QWidget* parent)
+        : QTableView(parent), beforeSelectAll_(std::move(beforeSelectAll)) {}
+    void selectAll() override {
+        beforeSelectAll_();
+        QTableView::selectAll();
+    }
 
   private:
-    std::function<void(int, Qt::SortOrder)> sortBy_;
+    std::function<void()> beforeSelectAll_;
 };
+
+int64_t integerOf(const tsql::Value& value) {
+    if (value.isInteger()) {
+        return value.asInteger();
+    }
+    return value.isDouble() ? static_cast<int64_t>(value.asDouble()) : 0;
+}
 
 }  // namespace
 
@@ -58,27 +71,37 @@ BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filt
     resize(900, 560);
 
     model_ = new BrowseModel(this);
-    proxy_ = new ServerSortProxy([this](int column, Qt::SortOrder order) { sortBy(column, order); }, this);
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterKeyColumn(-1);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    // Sorting and searching are the server's: the grid holds only the rows it shows.
+    model_->setSortRequest([this](int column, Qt::SortOrder order) { sortBy(column, order); });
 
+    searchPause_ = new QTimer(this);
+    searchPause_->setSingleShot(true);
+    searchPause_->setInterval(kSearchPauseMs);
+    connect(searchPause_, &QTimer::timeout, this, [this] { search(); });
     filterEdit_ = new QLineEdit(this);
     filterEdit_->setObjectName(QStringLiteral("EditFiltr"));
     filterEdit_->setPlaceholderText(QStringLiteral("Hledat v přehledu"));
     filterEdit_->setClearButtonEnabled(true);
-    connect(filterEdit_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
-    connect(filterEdit_, &QLineEdit::textChanged, this, [this] { readAllWhenSearched(); });
+    connect(filterEdit_, &QLineEdit::textChanged, this, [this] {
+        if (filled_ && unsearchedRows_ <= kSearchAsTypedRows) {
+            search();
+        } else {
+            searchPause_->start();
+        }
+    });
+    connect(filterEdit_, &QLineEdit::returnPressed, this, [this] { search(); });
 
-    grid_ = new QTableView(this);
+    grid_ = new BrowseGrid([this] { countAllRows(); }, this);
     grid_->setObjectName(QStringLiteral("GridPrehled"));
-    grid_->setModel(proxy_);
+    grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    // Column widths from the rows of the first page, not from every row of the browse.
+    grid_->horizontalHeader()->setResizeContentsPrecision(BrowseModel::kPageRows / 2);
     // The rows keep the browse's own order until the user sorts by a column.
     grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid_->setSortingEnabled(true);
@@ -127,6 +150,16 @@ void BrowseWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!filled_) {
         refresh(-1);
+    } else if (!columnsFitted_) {
+        fitColumns();
+    }
+}
+
+void BrowseWindow::fitColumns() {
+    // A hidden grid measures every row of its model, which would read the whole browse.
+    columnsFitted_ = grid_->isVisible();
+    if (columnsFitted_) {
+        grid_->resizeColumnsToContents();
     }
 }
 
@@ -195,7 +228,7 @@ void BrowseWindow::useTouchForm(const QWidget* over) {
     QFont bold = font();
     bold.setBold(true);
     sumRow_->setFont(bold);
-    grid_->resizeColumnsToContents();
+    fitColumns();
     if (!sumsPending_) {
         loadSums();
     }
@@ -205,30 +238,51 @@ int BrowseWindow::rowCount() const {
     return model_->rowCount();
 }
 
-int BrowseWindow::sourceRow(int proxyRow) const {
-    return proxy_->mapToSource(proxy_->index(proxyRow, 0)).row();
+int BrowseWindow::rowsHeld() const {
+    return model_->rowsHeld();
 }
 
-void BrowseWindow::load(bool withSums, bool sameRows) {
+std::vector<SearchedColumn> BrowseWindow::searchedColumns() const {
+    std::vector<SearchedColumn> columns;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        SearchedColumn searched{model_->columnName(column), model_->columnType(column), {}};
+        if (const ColumnDeclaration* declared = model_->declaration(column)) {
+            searched.declaration = *declared;
+        }
+        columns.push_back(std::move(searched));
+    }
+    return columns;
+}
+
+int64_t BrowseWindow::countOf(const std::string& countQuery) const {
+    tsql::ResultSet counted = SqlBatch::scanQuery(host_.connection(), countQuery);
+    return counted.rows.empty() || counted.rows.front().empty() ? 0 : integerOf(counted.rows.front().front());
+}
+
+void BrowseWindow::load(bool withSums) {
     filled_ = true;
     std::optional<int64_t> keep = currentRowId();
-    BrowseDefinition unordered = browse_;
-    unordered.orderBy.clear();
-    gridSql_ = BrowseCatalog::gridQuery(host_.connection(), unordered, filter_);
-    // On a refresh as many rows as were read before, so that the current row keeps its place.
+    BrowseQuery query(host_.connection(), browse_, filter_, model_->sortColumn(), model_->sortDescending());
+    query.setSearch(searchedColumns(), searched_);
+    // Counted, the scroll bar spans every row at once. A search is not counted: its first page
+    // comes as soon as the server has found that many rows, and the rest as the grid scrolls.
+    std::optional<int64_t> total;
+    if (!query.searched()) {
+        total = countOf(query.count());
+        unsearchedRows_ = *total;
+    }
+    query_ = std::move(query);
     model_->setPages(
         [this](int64_t offset, int count) {
-            return SqlBatch::query(host_.connection(), BrowseCatalog::pageQuery(browse_, gridSql_, offset, count,
-                                                                                model_->sortOrder()));
+            return SqlBatch::scanQuery(host_.connection(), query_->page(offset, count));
         },
-        sameRows ? model_->rowCount() : 0, [this](const std::string& message) { host_.ui().showError(message); });
-    readAllWhenSearched();
-    if (!keep || !selectRowId(*keep, sameRows)) {
-        if (proxy_->rowCount() > 0) {
-            grid_->setCurrentIndex(proxy_->index(0, 0));
+        total, query_->hiddenColumns(), [this](const std::string& message) { host_.ui().showError(message); });
+    if (!keep || !selectRowId(*keep)) {
+        if (model_->rowCount() > 0) {
+            grid_->setCurrentIndex(model_->index(0, 0));
         }
     }
-    grid_->resizeColumnsToContents();
+    fitColumns();
     // The sums read every row of the filter: they follow once the first rows are on the screen.
     sumsPending_ = sumsPending_ || withSums;
 }
@@ -239,9 +293,38 @@ void BrowseWindow::sortBy(int column, Qt::SortOrder order) {
         return;
     }
     try {
-        load(false, false);  // the same rows in a new order: their sums stay
+        load(false);  // the same rows in a new order: their sums stay
     } catch (const std::exception& e) {
         model_->setRows({});
+        host_.ui().showError(e.what());
+    }
+}
+
+void BrowseWindow::search() {
+    searchPause_->stop();
+    const std::string text = filterEdit_->text().toStdString();
+    if (text == searched_) {
+        return;
+    }
+    searched_ = text;
+    if (!filled_) {
+        return;
+    }
+    try {
+        load();
+    } catch (const std::exception& e) {
+        model_->setRows({});
+        host_.ui().showError(e.what());
+    }
+}
+
+void BrowseWindow::countAllRows() {
+    if (model_->complete() || !query_) {
+        return;
+    }
+    try {
+        model_->setTotal(countOf(query_->count()));
+    } catch (const std::exception& e) {
         host_.ui().showError(e.what());
     }
 }
@@ -262,19 +345,11 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void BrowseWindow::readAllWhenSearched() {
-    // The search line looks through the rows in the grid: they must all be there.
-    if (!filterEdit_->text().isEmpty()) {
-        model_->fetchAll();
-    }
-}
-
 void BrowseWindow::loadSums() {
     const std::vector<std::string> summed = model_->summedColumns();
     std::map<std::string, QString> sums;
-    if (!summed.empty()) {
-        tsql::ResultSet row = SqlBatch::scanQuery(
-            host_.connection(), BrowseCatalog::sumQuery(host_.connection(), browse_, filter_, summed));
+    if (!summed.empty() && query_) {
+        tsql::ResultSet row = SqlBatch::scanQuery(host_.connection(), query_->sums(summed));
         for (size_t i = 0; i < summed.size() && !row.rows.empty(); ++i) {
             sums[BrowseCatalog::captionKey(summed[i])] =
                 BrowseModel::displayText(ValueConversion::toVariant(row.rows.front()[i], row.columns[i].type));
@@ -304,48 +379,75 @@ std::optional<int64_t> BrowseWindow::currentRowId() const {
     if (!current.isValid()) {
         return std::nullopt;
     }
-    return model_->rowId(proxy_->mapToSource(current).row());
+    return model_->rowId(current.row());
 }
 
 std::string BrowseWindow::markedRowIds() const {
-    QModelIndexList selected =
-        grid_->selectionModel() ? grid_->selectionModel()->selectedRows() : QModelIndexList();
-    if (selected.size() < 2) {
+    QItemSelectionModel* selection = grid_->selectionModel();
+    if (selection == nullptr) {
         return {};
     }
-    std::set<int> rows;
-    for (const QModelIndex& index : selected) {
-        rows.insert(proxy_->mapToSource(index).row());
+    // Runs of marked rows, first to last, joined where they touch.
+    std::vector<std::pair<int, int>> runs;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        runs.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<int, int>> joined;
+    int64_t marked = 0;
+    for (const auto& run : runs) {
+        if (!joined.empty() && run.first <= joined.back().second + 1) {
+            joined.back().second = std::max(joined.back().second, run.second);
+        } else {
+            joined.push_back(run);
+        }
+    }
+    for (const auto& run : joined) {
+        marked += run.second - run.first + 1;
+    }
+    if (marked < 2) {
+        return {};
     }
     std::string ids;
-    for (int row : rows) {
-        if (std::optional<int64_t> id = model_->rowId(row)) {
-            ids += (ids.empty() ? "" : ",") + std::to_string(*id);
+    const auto add = [&ids](int64_t id) { ids += (ids.empty() ? "" : ",") + std::to_string(id); };
+    for (const auto& [first, last] : joined) {
+        if (model_->holds(first, last) || !query_) {
+            for (int row = first; row <= last; ++row) {
+                if (std::optional<int64_t> id = model_->rowId(row)) {
+                    add(*id);
+                }
+            }
+            continue;
+        }
+        tsql::ResultSet keys = SqlBatch::scanQuery(host_.connection(), query_->keys(first, last - first + 1));
+        for (const auto& row : keys.rows) {
+            add(integerOf(row.front()));
         }
     }
     return ids;
 }
 
 bool BrowseWindow::selectRowId(int64_t id) {
-    return selectRowId(id, true);
-}
-
-bool BrowseWindow::selectRowId(int64_t id, bool readOn) {
-    for (int row = 0;; ++row) {
-        if (row == proxy_->rowCount()) {
-            // Not among the rows read so far: read on until it comes or the rows end.
-            if (!readOn || !model_->canFetchMore()) {
-                return false;
-            }
-            model_->fetchMore();
-            --row;
-            continue;
+    int row = model_->heldRow(id);
+    if (row < 0 && query_ && model_->rowCount() > 0) {
+        // Not among the rows held: its place in the order, counted by the server.
+        tsql::ResultSet found = SqlBatch::scanQuery(host_.connection(), query_->position(id));
+        if (found.rows.empty() || found.rows.front().size() < 2 || integerOf(found.rows.front()[0]) == 0) {
+            return false;
         }
-        if (model_->rowId(sourceRow(row)) == id) {
-            grid_->setCurrentIndex(proxy_->index(row, 0));
-            return true;
+        const int64_t before = integerOf(found.rows.front()[1]);
+        model_->reachTo(before + 1);
+        if (before < model_->rowCount() && model_->rowId(static_cast<int>(before)) == id) {
+            row = static_cast<int>(before);
         }
     }
+    if (row < 0) {
+        return false;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    grid_->setCurrentIndex(index);
+    grid_->scrollTo(index);
+    return true;
 }
 
 CallContext BrowseWindow::callContext() const {

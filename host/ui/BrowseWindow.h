@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "core/BrowseDefinition.h"
+#include "core/BrowseQuery.h"
 #include "core/CallContext.h"
 
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace host {
@@ -40,13 +41,19 @@ class BrowseWindow : public QDialog {
 
     const BrowseDefinition& browse() const { return browse_; }
     const std::string& filter() const { return filter_; }
+    // The rows of the browse (those of the search line's text when it has one, as far as they
+    // have been read); rowsHeld() of them are in memory.
     int rowCount() const;
+    int rowsHeld() const;
 
     // Reloads the rows (0 = the current row, -1 = all; both reload, keeping the current row).
     void refresh(int32_t what = -1);
     std::optional<int64_t> currentRowId() const;
+    // The IDs of the marked rows, comma separated; empty when fewer than two rows are marked.
+    // Rows marked but not read (all of them after Ctrl+A) are read by their IDs alone.
     std::string markedRowIds() const;
     // Moves the current row to the row with that ID; false when the browse does not show it.
+    // Throws HostError when its place cannot be read.
     bool selectRowId(int64_t id);
     // Runs the action with that system name ("Oprava"); false when the browse has none.
     bool triggerAction(const std::string& systemName);
@@ -67,27 +74,34 @@ class BrowseWindow : public QDialog {
 
   private:
     void buildActions();
-    // Reads the rows again, keeping the current row; `sameRows` false (a new sort): from the first
-    // page, keeping the current row only when it is on it.
-    void load(bool withSums = true, bool sameRows = true);
+    // Reads the rows again in the order and with the search of the moment, keeping the current
+    // row where it is still among them.
+    void load(bool withSums = true);
     void sortBy(int column, Qt::SortOrder order);
-    bool selectRowId(int64_t id, bool readOn);
+    // The search line's text taken (at once on a small browse, after a pause in typing on a large one).
+    void search();
+    std::vector<SearchedColumn> searchedColumns() const;
+    int64_t countOf(const std::string& countQuery) const;
+    // Before Ctrl+A marks every row: rows of a search not read yet become known.
+    void countAllRows();
+    void fitColumns();
     void loadSums();
-    void readAllWhenSearched();
     void runAction(const BrowseAction& action);
-    int sourceRow(int proxyRow) const;
 
     Host& host_;
     BrowseDefinition browse_;
     std::string filter_;
-    std::string gridSql_;  // the grid query without its order, of the last load
+    std::optional<BrowseQuery> query_;  // of the last load
+    std::string searched_;              // the search line's text of the last load
+    int64_t unsearchedRows_ = 0;        // rows of the browse counted without a search
     bool filled_ = false;
+    bool columnsFitted_ = false;
     bool sumsPending_ = false;  // the rows were read, their sums not yet
     bool sumsQueued_ = false;
     std::vector<BrowseAction> actions_;
     BrowseModel* model_;
-    QSortFilterProxyModel* proxy_;
     QTableView* grid_;
+    QTimer* searchPause_;
     BrowseSumRow* sumRow_;
     QLineEdit* filterEdit_;
     QToolButton* actionsButton_;

@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 #include "core/BrowseCatalog.h"
+#include "core/BrowseQuery.h"
 #include "core/HostDatabase.h"
 #include "core/HostError.h"
 #include "core/ReportCatalog.h"
@@ -24,12 +25,19 @@ TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
         EXPECT_NO_THROW(
             host::SqlBatch::run(*session_, host::BrowseCatalog::gridQuery(host_->connection(), browse, "1=0")))
             << "browse " << browse.number;
-        host::BrowseDefinition unordered = browse;
-        unordered.orderBy.clear();
-        EXPECT_NO_THROW(host::SqlBatch::run(
-            *session_, host::BrowseCatalog::pageQuery(
-                           browse, host::BrowseCatalog::gridQuery(host_->connection(), unordered, ""), 1, 2)))
-            << "page of browse " << browse.number;
+        // The window's queries, with a search through every column and a sort by the last one.
+        host::BrowseQuery plain(host_->connection(), browse, "");
+        tsql::ResultSet page = host::SqlBatch::query(*session_, plain.page(1, 2));
+        std::vector<host::SearchedColumn> columns;
+        for (size_t c = 1; c + plain.hiddenColumns() < page.columns.size(); ++c) {
+            columns.push_back({page.columns[c].name, page.columns[c].type.id, {}});
+        }
+        ASSERT_FALSE(columns.empty()) << "browse " << browse.number;
+        host::BrowseQuery query(host_->connection(), browse, "", columns.back().name, true);
+        query.setSearch(columns, "1");
+        for (const std::string& sql : {query.page(0, 2), query.count(), query.keys(1, 3), query.position(1)}) {
+            EXPECT_NO_THROW(host::SqlBatch::run(*session_, sql)) << "browse " << browse.number << "\n" << sql;
+        }
     }
     EXPECT_EQ(registered, (std::vector<int64_t>{5, 86, 871, 11006, 11022, 11035, 11122, 11125}));
 
@@ -48,31 +56,77 @@ TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
     }
 }
 
-// A page is in the browse's order with the key last, unless the order names the key already (SQL
-// Server refuses a column named twice in ORDER BY).
-TEST(PageQueryTest, OrderIsMadeTotalByTheKeyOnce) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "ORDER BY [V].[ID]"},
-        {"Datum DESC", "ORDER BY Datum DESC, [V].[ID]"},
-        {"V.ID DESC", "ORDER BY V.ID DESC"},
-        {"Datum, [id]", "ORDER BY Datum, [id]"},
-        {"ISNULL(Datum, ID)", "ORDER BY ISNULL(Datum, ID), [V].[ID]"},
-        {"IDZam", "ORDER BY IDZam, [V].[ID]"},
-        // The user's sort first, a column the browse orders by as well only there.
-        {"[Datum] DESC|Datum, Kusy", "ORDER BY [Datum] DESC, Kusy, [V].[ID]"},
-        {"[ID] ASC|Datum", "ORDER BY [ID] ASC, Datum"},
+// The rows of a browse come in its order made total by the key, whatever the browse and the user
+// order by: read page by page they are the rows read at once, and the place the server counts for
+// a row (NULLs first when ascending, text without regard to case) is where the pages have it.
+TEST_F(HostDatabaseTest, PagesKeysAndPlacesFollowOneTotalOrder) {
+    exec("CREATE TABLE T_Poradi(ID INT IDENTITY PRIMARY KEY, Skupina INT NULL, Nazev NVARCHAR(20) NULL, "
+         "Kusy NUMERIC(19,6) NULL)\r"
+         "DECLARE @i INT = 0\r"
+         "WHILE @i < 40 BEGIN\r"
+         "  INSERT INTO T_Poradi(Skupina, Nazev, Kusy) VALUES(NULLIF(@i % 4, 3), "
+         "    CASE @i % 5 WHEN 0 THEN NULL WHEN 1 THEN N'alfa' WHEN 2 THEN N'Alfa' WHEN 3 THEN N'beta' ELSE N'Čep' END, "
+         "    (@i % 6) / 2.0)\r"
+         "  SET @i = @i + 1\r"
+         "END");
+    exec("CREATE VIEW V_Poradi AS SELECT ID, Skupina, Nazev, Kusy FROM T_Poradi");
+    struct Case {
+        std::string browseOrder;
+        std::string sortColumn;
+        bool descending;
     };
-    for (const auto& [order, expected] : cases) {
-        host::BrowseDefinition browse;
-        browse.viewName = "V";
-        browse.keyColumn = "ID";
-        const size_t bar = order.find('|');
-        browse.orderBy = bar == std::string::npos ? order : order.substr(bar + 1);
-        const std::string leading = bar == std::string::npos ? "" : order.substr(0, bar);
-        EXPECT_EQ(host::BrowseCatalog::pageQuery(browse, "SELECT 1", 400, 200, leading),
-                  "SELECT 1\r" + expected + "\rOFFSET 400 ROWS FETCH NEXT 200 ROWS ONLY")
-            << order;
+    const std::vector<Case> cases = {
+        {"", "", false},
+        {"Skupina DESC", "", false},
+        {"V_Poradi.ID DESC", "", false},
+        {"Skupina, Nazev DESC", "", false},
+        {"ISNULL(Skupina, 5) DESC, Kusy", "", false},
+        {"Skupina", "Nazev", false},
+        {"Nazev", "Kusy", true},
+        {"Skupina DESC", "Skupina", false},
+    };
+    host::BrowseDefinition browse;
+    browse.viewName = "V_Poradi";
+    browse.source = "[V_Poradi]";
+    browse.columns = "[V_Poradi].*";
+    for (const Case& c : cases) {
+        browse.orderBy = c.browseOrder;
+        const std::string label = c.browseOrder + " | " + c.sortColumn;
+        host::BrowseQuery query(host_->connection(), browse, "Skupina IS NULL OR Skupina <> 1", c.sortColumn,
+                                c.descending);
+        std::vector<int64_t> whole;
+        for (const auto& row : host::SqlBatch::query(*session_, query.page(0, 1000)).rows) {
+            whole.push_back(row[0].asInteger());
+        }
+        ASSERT_EQ(whole.size(), 30u) << label;
+        std::vector<int64_t> paged, keyed;
+        for (int64_t offset = 0; offset < 30; offset += 7) {
+            for (const auto& row : host::SqlBatch::query(*session_, query.page(offset, 7)).rows) {
+                paged.push_back(row[0].asInteger());
+            }
+            for (const auto& row : host::SqlBatch::query(*session_, query.keys(offset, 7)).rows) {
+                keyed.push_back(row[0].asInteger());
+            }
+        }
+        EXPECT_EQ(paged, whole) << label;
+        EXPECT_EQ(keyed, whole) << label;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            tsql::ResultSet place = host::SqlBatch::query(*session_, query.position(whole[i]));
+            ASSERT_EQ(place.rows.size(), 1u);
+            EXPECT_EQ(place.rows[0][0].asInteger(), 1) << label;
+            EXPECT_EQ(place.rows[0][1].asInteger(), static_cast<int64_t>(i)) << label << " row " << whole[i];
+        }
+        EXPECT_EQ(host::SqlBatch::query(*session_, query.position(2)).rows[0][0].asInteger(), 0)
+            << "a row the filter leaves out has no place";
+        EXPECT_EQ(host::SqlBatch::query(*session_, query.count()).rows[0][0].asInteger(), 30);
     }
+    // Ascending, the rows without a group come first; descending by key, the newest.
+    browse.orderBy = "Skupina";
+    host::BrowseQuery bySkupina(host_->connection(), browse, "");
+    EXPECT_TRUE(host::SqlBatch::query(*session_, bySkupina.page(0, 1)).rows[0][2].isNull());
+    browse.orderBy = "V_Poradi.ID DESC";
+    host::BrowseQuery newest(host_->connection(), browse, "");
+    EXPECT_EQ(host::SqlBatch::query(*session_, newest.page(0, 1)).rows[0][0].asInteger(), 40);
 }
 
 TEST_F(HostDatabaseTest, AFailingScriptNamesItselfAndTheLine) {

@@ -12,15 +12,22 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QTest>
+#include <algorithm>
 #include <QScrollBar>
 #include <QTimer>
+#include <map>
 #include <set>
 
 #include "HostFixture.h"
+#include "TsqldServer.h"
 #include "ModalAnswerer.h"
 #include "SmallFactory.h"
 #include "com/ComError.h"
 #include "core/BrowseCatalog.h"
+#include "core/TdsConnection.h"
+#include "ui/BrowseModel.h"
 #include "ui/BrowseSumRow.h"
 #include "ui/BrowseWindow.h"
 
@@ -353,6 +360,61 @@ TEST_F(DeclaredBrowseTest, MaskedColumnShowsAsterisksOfOneLength) {
     windows_->lastBrowseWindow()->close();
 }
 
+// The search line finds on the server exactly the rows whose cells show the text, whatever the
+// column's type: conversion texts, decimal commas, dates as the grid writes them, "Ano"/"Ne",
+// case and accents as the grid compares them; what LIKE would take as a pattern is plain text.
+TEST_F(DeclaredBrowseTest, SearchFindsTheRowsWhoseCellsShowTheText) {
+    for (const char* column : {"Kdy DATETIME", "Den DATE", "Hotovo BIT", "Podil FLOAT", "Poznamka NVARCHAR(30)",
+                               "Cena MONEY"}) {
+        exec(std::string("ALTER TABLE T_Udalosti ADD ") + column + " NULL");
+    }
+    exec("UPDATE T_Udalosti SET Kdy='2026-03-01T07:05:09', Den='2026-12-24', Hotovo=1, Podil=0.1, "
+         "Poznamka=N'50% hotovo_[x]', Cena=12.5 WHERE Akce=10\r"
+         "UPDATE T_Udalosti SET Kdy='2026-11-15', Hotovo=0, Podil=-2.75, Poznamka=N'Frézka O''Neil', Cena=3 "
+         "WHERE Akce=11");
+    exec("DROP VIEW qvw_Udalosti");
+    exec("CREATE VIEW qvw_Udalosti AS SELECT ID, Akce, Kusy, Body, Kdy, Den, Hotovo, Podil, Poznamka, Cena "
+         "FROM T_Udalosti");
+    exec("UPDATE TabObecnyPrehled SET DefSelect=DefSelect + NCHAR(13) + N'Kdy' + NCHAR(13) + N'Den' + NCHAR(13) + "
+         "N'Hotovo' + NCHAR(13) + N'Podil' + NCHAR(13) + N'Poznamka' + NCHAR(13) + N'Cena' WHERE Cislo=77");
+    com::check(services()->OpenBrowse(100077, ""));
+    host::BrowseWindow* window = windows_->lastBrowseWindow();
+    QAbstractItemModel* grid = window->grid()->model();
+    ASSERT_EQ(grid->columnCount(), 9);
+    std::map<int64_t, QStringList> shown;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        window->grid()->setCurrentIndex(grid->index(r, 0));
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            shown[window->currentRowId().value_or(-1)] << grid->index(r, c).data().toString();
+        }
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    auto* search = window->findChild<QLineEdit*>("EditFiltr");
+    int findingSome = 0;
+    for (const char* text : {"zah", "UKONČ", "2,5", "2.5", "1.3.2026 7:05:09", "15.11.2026", "15.11.2026 0:",
+                             "24.12.2026", "ano", "Ne", "0,1", "-2,75", "12,5", "%", "50%", "_", "[x]", "'",
+                             "frÉzka", "frezka", "99", "3"}) {
+        std::set<int64_t> expected;
+        for (const auto& [id, cells] : shown) {
+            for (const QString& cell : cells) {
+                if (cell.contains(QString::fromUtf8(text), Qt::CaseInsensitive)) {
+                    expected.insert(id);
+                }
+            }
+        }
+        search->setText(QString::fromUtf8(text));
+        std::set<int64_t> found;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            window->grid()->setCurrentIndex(grid->index(r, 0));
+            found.insert(window->currentRowId().value_or(-1));
+        }
+        EXPECT_EQ(found, expected) << text;
+        findingSome += !expected.empty() && expected.size() < shown.size();
+    }
+    EXPECT_GE(findingSome, 15) << "the texts tell the rows apart";
+    window->close();
+}
+
 TEST_F(DeclaredBrowseTest, PickShowsTheDeclaredCaptionsAndConversions) {
     com::ComPtr<IQuintor> quintor = services();
     ModalAnswerer answers;
@@ -413,24 +475,25 @@ class PagedBrowseTest : public HostWindowsTest {
 TEST_F(PagedBrowseTest, RowsAreReadPageByPageAsTheGridScrolls) {
     host::BrowseWindow* window = open();
     QAbstractItemModelTester tester(window->grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    const int first = window->rowCount();
-    EXPECT_GT(first, 0);
-    EXPECT_LT(first, kRows / 4);
+    // Counted at once, read a page at a time.
+    EXPECT_EQ(window->rowCount(), kRows);
+    EXPECT_LE(window->rowsHeld(), 2 * host::BrowseModel::kPageRows);
     // The sums are of all the rows, not of the ones read.
     EXPECT_EQ(sumsOf(window)->sumText(1), QString::number(kRows));
 
+    // Scrolling down reads the pages shown and lets go of the ones left behind.
     QScrollBar* scroll = window->grid()->verticalScrollBar();
-    std::vector<int> counts;
-    for (int step = 0; step < 100 && window->rowCount() < kRows; ++step) {
-        scroll->setValue(scroll->maximum());
+    const int kept = host::BrowseModel::kKeptPages * host::BrowseModel::kPageRows;
+    for (int step = 0; step < kRows && scroll->value() < scroll->maximum(); ++step) {
+        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
         QApplication::processEvents();
-        counts.push_back(window->rowCount());
+        ASSERT_LE(window->rowsHeld(), kept);
     }
-    ASSERT_EQ(window->rowCount(), kRows);
-    EXPECT_GT(counts.size(), 3u) << "read in pages, not at once";
+    EXPECT_EQ(scroll->value(), scroll->maximum());
 
     // Every row once, by group descending and then by key.
     std::vector<int64_t> shown = ids(window);
+    EXPECT_LE(window->rowsHeld(), kept);
     EXPECT_EQ(std::set<int64_t>(shown.begin(), shown.end()).size(), static_cast<size_t>(kRows));
     for (size_t i = 1; i < shown.size(); ++i) {
         const int64_t before = (shown[i - 1] - 1) % 7, now = (shown[i] - 1) % 7;
@@ -441,18 +504,27 @@ TEST_F(PagedBrowseTest, RowsAreReadPageByPageAsTheGridScrolls) {
 
 TEST_F(PagedBrowseTest, SearchSortSelectAndRefreshSeeRowsNotReadYet) {
     host::BrowseWindow* window = open();
-    ASSERT_LT(window->rowCount(), kRows);
+    ASSERT_LT(window->rowsHeld(), kRows);
 
     // A row far down is found, becomes current and stays current over a refresh, with a row added.
     ASSERT_TRUE(window->selectRowId(kRows - 3));
     exec("INSERT INTO T_Zaznamy(Skupina, Kusy) VALUES(6, 1)");
     window->refresh(-1);
     EXPECT_EQ(window->currentRowId(), kRows - 3);
+    EXPECT_EQ(window->rowCount(), kRows + 1);
     EXPECT_FALSE(window->selectRowId(kRows + 100));
 
-    // Sorting by a column is the server's: the lowest group first, then by key, still page by page.
+    // Sorting by a column is the server's: the lowest group first, then by key, still page by
+    // page; the current row stays current at its new place.
     window->grid()->sortByColumn(0, Qt::AscendingOrder);
-    EXPECT_LT(window->rowCount(), kRows);
+    EXPECT_LT(window->rowsHeld(), kRows);
+    EXPECT_EQ(window->currentRowId(), kRows - 3);
+    const auto groupOf = [](int64_t id) { return id == kRows + 1 ? 6 : (id - 1) % 7; };
+    int before = 0;
+    for (int64_t id = 1; id <= kRows + 1; ++id) {
+        before += groupOf(id) < groupOf(kRows - 3) || (groupOf(id) == groupOf(kRows - 3) && id < kRows - 3);
+    }
+    EXPECT_EQ(window->grid()->currentIndex().row(), before);
     std::vector<int64_t> sorted = ids(window);
     ASSERT_GT(sorted.size(), 300u);
     for (size_t i = 0; i < 300; ++i) {
@@ -460,14 +532,95 @@ TEST_F(PagedBrowseTest, SearchSortSelectAndRefreshSeeRowsNotReadYet) {
     }
     window->grid()->sortByColumn(-1, Qt::AscendingOrder);
     EXPECT_EQ(ids(window).front(), 7);  // the browse's own order again: group 6 first
-
     window->close();
+
+    // The search line looks through all the rows on the server, on a browse this large after a
+    // pause in typing; the current row stays when it is among the rows found.
     window = open();
-    // The search line looks through all the rows.
+    const int64_t deep = 7 * 300;  // of group 6, far past the first page
+    ASSERT_TRUE(window->selectRowId(deep));
     auto* search = window->findChild<QLineEdit*>("EditFiltr");
     search->setText("6");
-    EXPECT_EQ(window->grid()->model()->rowCount(), (kRows + 1 + 6) / 7);
+    EXPECT_EQ(window->rowCount(), kRows + 1) << "not yet while typing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rowCount() != kRows + 1; }, 5000));
+    const int found = (kRows + 1 + 6) / 7;
+    window->grid()->selectAll();  // as Ctrl+A: every row found, read or not
+    EXPECT_EQ(window->rowCount(), found);
+    EXPECT_EQ(window->currentRowId(), deep);
+    EXPECT_EQ(sumsOf(window)->sumText(1), QString::number(found));  // the sums follow the search
+    std::string marked = window->markedRowIds();
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), ',') + 1, found);
+    search->clear();
+    QTest::keyClick(search, Qt::Key_Return);  // at once
+    EXPECT_EQ(window->rowCount(), kRows + 1);
     window->close();
 }
+
+// Ctrl+A marks every row of the browse for its actions, not only the rows read; marks made by
+// hand are the rows marked, read or not.
+TEST_F(PagedBrowseTest, MarkedRowsAreEveryRowMarkedReadOrNot) {
+    host::BrowseWindow* window = open();
+    ASSERT_LT(window->rowsHeld(), kRows);
+    QTest::keySequence(window->grid(), QKeySequence::SelectAll);
+    std::string marked = window->markedRowIds();
+    std::set<std::string> ids;
+    for (size_t from = 0; from <= marked.size();) {
+        size_t comma = std::min(marked.find(',', from), marked.size());
+        ids.insert(marked.substr(from, comma - from));
+        from = comma + 1;
+    }
+    EXPECT_EQ(ids.size(), static_cast<size_t>(kRows));
+    EXPECT_TRUE(ids.count("1") && ids.count(std::to_string(kRows)));
+    EXPECT_LE(window->rowsHeld(), 2 * host::BrowseModel::kPageRows);
+
+    // A run of rows from the first page to the last and one row by itself.
+    QItemSelectionModel* selection = window->grid()->selectionModel();
+    QAbstractItemModel* grid = window->grid()->model();
+    selection->clearSelection();
+    selection->select(QItemSelection(grid->index(kRows - 2, 0), grid->index(kRows - 1, 0)),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(QItemSelection(grid->index(0, 0), grid->index(0, 0)),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Group 6 comes first (the newest of them first), group 0 last (its last two rows by key).
+    const int64_t lastOfGroup0 = 1 + 7 * ((kRows - 1) / 7);
+    EXPECT_EQ(window->markedRowIds(),
+              "7," + std::to_string(lastOfGroup0 - 7) + "," + std::to_string(lastOfGroup0));
+    window->close();
+}
+
+#ifdef TSQLD_PATH
+// The same browse with the host on a database server: the window's T-SQL goes through tsqld.
+TEST_F(PagedBrowseTest, OverTheServerSortSearchAndMarkAllSeeEveryRow) {
+    TsqldServer server(TSQLD_PATH, dbPath_);
+    host::ServerLogin login = host::ServerLogin::fromAddress(server.address());
+    login.password = "x";
+    host::TdsConnection connection(login);
+    host::Host onServer(connection);
+    onServer.setUi(windows_.get());
+    host::BrowseWindow window(onServer, host::BrowseCatalog::require(connection, 100078), "");
+    window.show();
+    EXPECT_EQ(window.rowCount(), kRows);
+    EXPECT_LE(window.rowsHeld(), 2 * host::BrowseModel::kPageRows);
+    EXPECT_EQ(sumsOf(&window)->sumText(1), QString::number(kRows));
+
+    ASSERT_TRUE(window.selectRowId(kRows - 3));
+    window.grid()->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(window.currentRowId(), kRows - 3);
+    window.grid()->selectAll();
+    std::string marked = window.markedRowIds();
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), ',') + 1, kRows);
+
+    auto* search = window.findChild<QLineEdit*>("EditFiltr");
+    search->setText("6");
+    QTest::keyClick(search, Qt::Key_Return);
+    const int sixes = kRows / 7;  // the rows of group 6
+    EXPECT_EQ(sumsOf(&window)->sumText(1), QString::number(sixes));
+    window.grid()->selectAll();
+    EXPECT_EQ(window.rowCount(), sixes);
+    marked = window.markedRowIds();
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), ',') + 1, sixes);
+    window.close();
+}
+#endif
 
 }  // namespace

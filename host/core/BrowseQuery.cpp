@@ -1,0 +1,266 @@
+#include "core/BrowseQuery.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "core/SqlText.h"
+
+namespace host {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The items of an ORDER BY list (commas inside parentheses and literals kept).
+std::vector<std::string> orderItems(const std::string& list) {
+    std::vector<std::string> items;
+    int depth = 0;
+    bool quoted = false;
+    std::string item;
+    for (char c : list + ",") {
+        if (c == ',' && depth == 0 && !quoted) {
+            if (!trimmed(item).empty()) {
+                items.push_back(trimmed(item));
+            }
+            item.clear();
+            continue;
+        }
+        if (c == '\'') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        item += c;
+    }
+    return items;
+}
+
+// An ORDER BY item as its expression and whether it is descending.
+std::pair<std::string, bool> withoutDirection(std::string item) {
+    for (const char* direction : {" ASC", " DESC"}) {
+        const size_t length = std::strlen(direction);
+        if (item.size() > length && strcasecmp(item.c_str() + item.size() - length, direction) == 0) {
+            return {trimmed(item.substr(0, item.size() - length)), direction[1] == 'D'};
+        }
+    }
+    return {item, false};
+}
+
+// The hidden column of the browse's n-th order item.
+std::string orderColumn(size_t n) {
+    return "__Poradi" + std::to_string(n);
+}
+
+std::string escapedForLike(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '[') {
+            escaped += '[';
+            escaped += c;
+            escaped += ']';
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// A decimal number's text without the zeros after its last digit, and without a point then left
+// at its end ("2.500000" as "2.5", "10.00" as "10").
+std::string withoutTrailingZeros(const std::string& number) {
+    return "CASE WHEN CHARINDEX(N'.', " + number + ") = 0 THEN " + number +
+           " ELSE REPLACE(RTRIM(REPLACE(REPLACE(RTRIM(REPLACE(" + number +
+           ", N'0', N' ')), N' ', N'0'), N'.', N' ')), N' ', N'.') END";
+}
+
+std::string text(const std::string& value, int length) {
+    return "CONVERT(nvarchar(" + std::to_string(length) + "), " + value + ")";
+}
+
+std::string twoDigits(const std::string& number) {
+    return "RIGHT(N'0' + " + text(number, 2) + ", 2)";
+}
+
+// As the grid shows a date: "5.3.2026", with " 7:05:09" when it has a time of day.
+std::string dateText(const std::string& value, bool withTime) {
+    const std::string day = text("DAY(" + value + ")", 2) + " + N'.' + " + text("MONTH(" + value + ")", 2) +
+                            " + N'.' + RIGHT(N'000' + " + text("YEAR(" + value + ")", 4) + ", 4)";
+    if (!withTime) {
+        return day;
+    }
+    const std::string hour = "DATEPART(hour, " + value + ")";
+    const std::string minute = "DATEPART(minute, " + value + ")";
+    const std::string second = "DATEPART(second, " + value + ")";
+    return day + " + CASE WHEN " + hour + " = 0 AND " + minute + " = 0 AND " + second +
+           " = 0 THEN N'' ELSE N' ' + " + text(hour, 2) + " + N':' + " + twoDigits(minute) + " + N':' + " +
+           twoDigits(second) + " END";
+}
+
+// The value's text as the host's variants write it, before the grid's decimal comma.
+std::string plainText(tsql::TypeId type, const std::string& value) {
+    switch (type) {
+        case tsql::TypeId::TinyInt:
+        case tsql::TypeId::SmallInt:
+        case tsql::TypeId::Int:
+        case tsql::TypeId::BigInt:
+            return text(value, 20);
+        case tsql::TypeId::Numeric:
+        case tsql::TypeId::Money:
+        case tsql::TypeId::SmallMoney:
+            return withoutTrailingZeros(text(value, 60));
+        case tsql::TypeId::Float:
+        case tsql::TypeId::Real:
+            return withoutTrailingZeros("LTRIM(STR(" + value + ", 60, 15))");
+        case tsql::TypeId::Char:
+        case tsql::TypeId::VarChar:
+        case tsql::TypeId::NChar:
+        case tsql::TypeId::NVarChar:
+        case tsql::TypeId::Text:
+        case tsql::TypeId::NText:
+            return value;
+        case tsql::TypeId::Date:
+            return dateText(value, false);
+        case tsql::TypeId::DateTime:
+        case tsql::TypeId::DateTime2:
+        case tsql::TypeId::SmallDateTime:
+            return dateText(value, true);
+        default:
+            return {};
+    }
+}
+
+bool isDecimal(tsql::TypeId type) {
+    return type == tsql::TypeId::Numeric || type == tsql::TypeId::Money || type == tsql::TypeId::SmallMoney ||
+           type == tsql::TypeId::Float || type == tsql::TypeId::Real;
+}
+
+}  // namespace
+
+BrowseQuery::BrowseQuery(Connection& connection, const BrowseDefinition& browse, const std::string& filter,
+                         const std::string& sortColumn, bool descending) {
+    if (!sortColumn.empty()) {
+        order_.push_back({sortColumn, descending});
+    }
+    std::vector<std::string> hidden;
+    for (const std::string& item : orderItems(browse.orderBy)) {
+        auto [expression, itemDescending] = withoutDirection(item);
+        const std::string column = orderColumn(hidden.size() + 1);
+        hidden.push_back("(" + expression + ") AS " + SqlText::identifier(column));
+        order_.push_back({column, itemDescending});
+    }
+    order_.push_back({BrowseCatalog::kRowIdColumn, false});
+    hiddenColumns_ = static_cast<int>(hidden.size());
+    BrowseDefinition unordered = browse;
+    unordered.orderBy.clear();
+    grid_ = BrowseCatalog::gridQuery(connection, unordered, filter, hidden);
+}
+
+std::string BrowseQuery::shownText(const SearchedColumn& column, const std::string& value) {
+    if (column.declaration.masked) {
+        // The grid shows the same asterisks for every secret: only whether there is one.
+        return "CASE WHEN " + text(value, 4000) + " <> N'' THEN N'*****' END";
+    }
+    if (column.type == tsql::TypeId::Bit) {
+        return "CASE " + value + " WHEN 1 THEN N'Ano' WHEN 0 THEN N'Ne' END";
+    }
+    const std::string plain = plainText(column.type, value);
+    if (plain.empty()) {
+        return {};
+    }
+    if (!column.declaration.conversion.empty()) {
+        std::string shown = "CASE " + plain;
+        for (const auto& [stored, label] : column.declaration.conversion) {
+            shown += " WHEN " + SqlText::literal(stored) + " THEN " + SqlText::literal(label);
+        }
+        return shown + " ELSE " + plain + " END";
+    }
+    return isDecimal(column.type) ? "REPLACE(" + plain + ", N'.', N',')" : plain;
+}
+
+void BrowseQuery::setSearch(const std::vector<SearchedColumn>& columns, const std::string& searched) {
+    search_.clear();
+    if (searched.empty()) {
+        return;
+    }
+    const std::string pattern = SqlText::literal("%" + escapedForLike(searched) + "%");
+    for (const SearchedColumn& column : columns) {
+        const std::string shown = shownText(column, "X." + SqlText::identifier(column.name));
+        if (!shown.empty()) {
+            search_ += (search_.empty() ? "" : "\r  OR ") + std::string("(") + shown + ") LIKE " + pattern;
+        }
+    }
+    if (search_.empty()) {
+        search_ = "1=0";  // nothing the grid shows can hold the text
+    }
+}
+
+std::string BrowseQuery::from() const {
+    return "FROM (" + grid_ + ") X";
+}
+
+std::string BrowseQuery::orderBy() const {
+    std::string list;
+    for (const OrderItem& item : order_) {
+        list += (list.empty() ? "" : ", ") + std::string("X.") + SqlText::identifier(item.column) +
+                (item.descending ? " DESC" : "");
+    }
+    return "ORDER BY " + list;
+}
+
+std::string BrowseQuery::before() const {
+    // Row by row of the order: equal in the items before, and before in this one. NULL comes
+    // first in an ascending order, as SQL Server sorts it.
+    std::string condition;
+    std::string equalSoFar;
+    for (const OrderItem& item : order_) {
+        const std::string x = "X." + SqlText::identifier(item.column);
+        const std::string c = "C." + SqlText::identifier(item.column);
+        const std::string earlier = item.descending
+                                        ? "(" + x + " > " + c + " OR (" + x + " IS NOT NULL AND " + c + " IS NULL))"
+                                        : "(" + x + " < " + c + " OR (" + x + " IS NULL AND " + c + " IS NOT NULL))";
+        condition += (condition.empty() ? "" : "\r  OR ") + (equalSoFar.empty() ? earlier : equalSoFar + " AND " + earlier);
+        const std::string equal = "(" + x + " = " + c + " OR (" + x + " IS NULL AND " + c + " IS NULL))";
+        equalSoFar += (equalSoFar.empty() ? "" : " AND ") + equal;
+    }
+    return "(" + condition + ")";
+}
+
+std::string BrowseQuery::page(int64_t offset, int count) const {
+    return "SELECT X.*\r" + from() + (searched() ? "\rWHERE " + search_ : "") + "\r" + orderBy() + "\rOFFSET " +
+           std::to_string(offset) + " ROWS FETCH NEXT " + std::to_string(count) + " ROWS ONLY";
+}
+
+std::string BrowseQuery::keys(int64_t offset, int64_t count) const {
+    return "SELECT X." + SqlText::identifier(BrowseCatalog::kRowIdColumn) + "\r" + from() +
+           (searched() ? "\rWHERE " + search_ : "") + "\r" + orderBy() + "\rOFFSET " + std::to_string(offset) +
+           " ROWS FETCH NEXT " + std::to_string(count) + " ROWS ONLY";
+}
+
+std::string BrowseQuery::count() const {
+    return "SELECT COUNT(*)\r" + from() + (searched() ? "\rWHERE " + search_ : "");
+}
+
+std::string BrowseQuery::position(int64_t id) const {
+    const std::string key = SqlText::identifier(BrowseCatalog::kRowIdColumn);
+    const std::string matching = searched() ? " AND (" + search_ + ")" : "";
+    return "SELECT (SELECT COUNT(*) " + from() + " WHERE X." + key + "=" + std::to_string(id) + matching +
+           "),\r(SELECT COUNT(*) " + from() + ", (" + grid_ + ") C\rWHERE C." + key + "=" + std::to_string(id) +
+           matching + "\rAND " + before() + ")";
+}
+
+std::string BrowseQuery::sums(const std::vector<std::string>& columns) const {
+    std::string list;
+    for (const std::string& name : columns) {
+        list += (list.empty() ? "" : ", ") + std::string("SUM(X.") + SqlText::identifier(name) + ") AS " +
+                SqlText::identifier(name);
+    }
+    return "SELECT " + list + "\r" + from() + (searched() ? "\rWHERE " + search_ : "");
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#pragma once
+// The queries by which a browse window reads its rows: a page of them, their number, where one
+// row stands, the IDs of a run of rows, their sums. Each takes the browse's grid query as a
+// derived table X, so that the user's sort and the search line name the grid's columns as the
+// grid shows them; the browse's own order comes along as hidden columns at the end of the grid,
+// and the row's key makes the order total (pages read one after another neither repeat nor skip
+// a row of unchanged data).
+
+#include <string>
+#include <vector>
+
+#include "core/BrowseCatalog.h"
+#include "tsql/tsql.h"
+
+namespace host {
+
+class Connection;
+
+// A column the search line looks through: its name in the grid, its type and its declaration.
+struct SearchedColumn {
+    std::string name;
+    tsql::TypeId type = tsql::TypeId::NVarChar;
+    ColumnDeclaration declaration;
+};
+
+class BrowseQuery {
+  public:
+    // The rows of the filter (a condition over the browse's view) in the browse's own order, with
+    // `sortColumn` (a column of the grid; empty: none) before it. Reads the browse's extension
+    // attributes (BrowseCatalog::gridQuery).
+    BrowseQuery(Connection& connection, const BrowseDefinition& browse, const std::string& filter,
+                const std::string& sortColumn = {}, bool descending = false);
+
+    // Keeps only the rows where one of the columns shows the text, compared as LIKE compares
+    // (case-insensitively under the default collation); an empty text keeps every row.
+    void setSearch(const std::vector<SearchedColumn>& columns, const std::string& text);
+    bool searched() const { return !search_.empty(); }
+
+    // Trailing columns of a page that only order the rows.
+    int hiddenColumns() const { return hiddenColumns_; }
+
+    // `count` rows from row `offset` (0 = the first): the row ID, the grid's columns, the hidden ones.
+    std::string page(int64_t offset, int count) const;
+    // The IDs alone of `count` rows from row `offset`.
+    std::string keys(int64_t offset, int64_t count) const;
+    std::string count() const;
+    // One row of two numbers: whether the row with that ID is among the rows (1 or 0), and how
+    // many rows come before it in the order.
+    std::string position(int64_t id) const;
+    // One row of the sums of the named grid columns.
+    std::string sums(const std::vector<std::string>& columns) const;
+
+    // The text the grid shows for the column `value` (an SQL expression), as an SQL expression;
+    // empty for a type the grid shows no searchable text for.
+    static std::string shownText(const SearchedColumn& column, const std::string& value);
+
+  private:
+    struct OrderItem {
+        std::string column;  // of X
+        bool descending = false;
+    };
+
+    std::string from() const;
+    std::string orderBy() const;
+    // Whether row X comes before row C in the order.
+    std::string before() const;
+
+    std::string grid_;
+    std::vector<OrderItem> order_;
+    int hiddenColumns_ = 0;
+    std::string search_;
+};
+
+}  // namespace host
