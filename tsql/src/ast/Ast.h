@@ -173,11 +173,13 @@ struct CommonTable {
     std::string name;
     std::vector<std::string> columns;
     SelectPtr query;
+    int maxRecursion = -1;  // OPTION (MAXRECURSION n) of its statement; -1: not given (100)
 };
 
 struct SelectStmt {
     int line = 1;
     std::vector<CommonTable> with;
+    int maxRecursion = -1;  // OPTION (MAXRECURSION n)
     bool distinct = false;
     ExprPtr top;
     bool topPercent = false;
@@ -276,6 +278,9 @@ inline const std::string kRowidColumn = "\x01rowid";
 inline const std::string kMergePickFunction = "\x01MERGE_PICK";
 // MERGE TOP (n): how many rows its INSERT may still add after the rows its other clauses picked.
 inline const std::string kMergeRemaining = "\x01MERGE_REMAINING";
+// The level of a row of a recursive common table (args: the level, the MAXRECURSION limit): past the
+// limit the statement ends with 530.
+inline const std::string kCteLevelFunction = "\x01CTE_LEVEL";
 // A column of the source row a MERGE's INSERT adds (args[0]: its position; castType: its type).
 inline const std::string kMergeSourceColumn = "\x01MERGE_SOURCE";
 
@@ -348,6 +353,7 @@ struct Statement {
     std::vector<SelectItem> output;               // OUTPUT inserted.a, deleted.* ...
     std::vector<std::string> outputInto;          // ... INTO @t | table
     std::vector<std::string> outputIntoColumns;   // ... INTO t (a, b)
+    int maxRecursion = -1;                        // UPDATE / DELETE ... OPTION (MAXRECURSION n)
     TableRefPtr mergeSource;                      // MERGE ... USING source ON condition
     std::vector<MergeClause> mergeClauses;
     mutable std::vector<StatementPtr> generated;  // MERGE: the statements it runs as (built once)
@@ -430,5 +436,6 @@ ExprPtr copyExpr(const Expr* e);
 SelectPtr copySelect(const SelectStmt* s);
 TableRefPtr copyTableRef(const TableRef* t);
 SelectItem copySelectItem(const SelectItem& item);
+std::vector<CommonTable> copyCommonTables(const std::vector<CommonTable>& with);
 
 }  // namespace tsql

@@ -71,9 +71,8 @@ SelectPtr copySelect(const SelectStmt* s) {
     }
     auto c = std::make_unique<SelectStmt>();
     c->line = s->line;
-    for (const CommonTable& t : s->with) {
-        c->with.push_back({t.name, t.columns, copySelect(t.query.get())});
-    }
+    c->with = copyCommonTables(s->with);
+    c->maxRecursion = s->maxRecursion;
     c->distinct = s->distinct;
     c->top = copyExpr(s->top.get());
     c->topPercent = s->topPercent;
@@ -116,6 +115,19 @@ TableRefPtr copyTableRef(const TableRef* t) {
     }
     c->args = copyExprs(t->args);
     return c;
+}
+
+std::vector<CommonTable> copyCommonTables(const std::vector<CommonTable>& with) {
+    std::vector<CommonTable> copies;
+    for (const CommonTable& c : with) {
+        CommonTable copy;
+        copy.name = c.name;
+        copy.columns = c.columns;
+        copy.query = copySelect(c.query.get());
+        copy.maxRecursion = c.maxRecursion;
+        copies.push_back(std::move(copy));
+    }
+    return copies;
 }
 
 }  // namespace tsql

@@ -12,7 +12,6 @@
 #include "parser/Parser.h"
 #include "types/Builtins.h"
 #include "types/Convert.h"
-#include "types/Decimal.h"
 #include "types/Operators.h"
 #include "types/TypeSystem.h"
 
@@ -73,12 +72,6 @@ bool isApproxOrExact(TypeId id) {
     raiseError(208, "Invalid object name '" + joinNames(parts) + "'.");
 }
 
-// Whether values of the type may be stored as ordered decimal keys (more than 15 digits, see
-// storedAsDouble): SQLite orders those among its numbers only through tsql_decimal_key.
-bool mayHoldDecimalKeys(const TypeInfo& t) {
-    return (t.id == TypeId::Numeric && (t.precision == 0 || t.precision > 15)) || t.id == TypeId::Money;
-}
-
 // Whether values of `from` are already valid storage of `to` for an implicit conversion.
 bool storageCompatible(const TypeInfo& from, const TypeInfo& to) {
     if (from.id == TypeId::Null || from.id == to.id) {
@@ -86,9 +79,6 @@ bool storageCompatible(const TypeInfo& from, const TypeInfo& to) {
     }
     if (isIntegerFamily(from.id) && isIntegerFamily(to.id)) {
         return true;
-    }
-    if (mayHoldDecimalKeys(from) && !isExactNumericType(to.id)) {
-        return false;  // a decimal key is no float
     }
     if (isNumericType(from.id) && isApproxOrExact(to.id)) {
         return true;  // SQLite compares and adds integers and reals alike
@@ -213,40 +203,7 @@ bool anyString(const Sql& a, const Sql& b) {
 
 }  // namespace
 
-// The value as SQLite must order it: text under the engine's collation, a decimal that may be a
-// key as its key.
-std::string Translator::orderedTerm(const Sql& s) {
-    if (!mayHoldDecimalKeys(s.type)) {
-        return textCollate(s);
-    }
-    if (s.isLiteral && s.literal.isDecimal()) {
-        std::string key = decimalKey(s.literal.asDecimal());
-        return literal(Value::binary(Blob(key.begin(), key.end()))).text;
-    }
-    return "tsql_decimal_key(" + s.text + ")";
-}
-
 // ---------------------------------------------------------------- literals and names
-
-// An exact number in SQL text, in the form the engine stores it.
-std::string Translator::decimalSql(const Decimal& d) {
-    if (!storedAsDouble(d)) {
-        static const char* hex = "0123456789ABCDEF";
-        std::string t = "X'";
-        for (unsigned char b : decimalKey(d)) {
-            t += hex[b >> 4];
-            t += hex[b & 15];
-        }
-        return t + "'";
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", decimalToDouble(d));
-    std::string t = buf;
-    if (t.find_first_of(".eE") == std::string::npos) {
-        t += ".0";
-    }
-    return t[0] == '-' ? "(" + t + ")" : t;
-}
 
 Sql Translator::literal(const Value& v) {
     Sql s;
@@ -257,8 +214,6 @@ Sql Translator::literal(const Value& v) {
         s.text = "NULL";
     } else if (v.isInteger()) {
         s.text = std::to_string(v.asInteger());
-    } else if (v.isDecimal()) {
-        s.text = decimalSql(v.asDecimal());
     } else if (v.isDouble()) {
         double d = v.asDouble();
         if (!std::isfinite(d)) {
@@ -621,14 +576,6 @@ Sql Translator::unary(const Expr& e, const Scope& scope) {
     r.type = a.type.id == TypeId::Bit || a.type.id == TypeId::TinyInt ? TypeInfo{TypeId::Int} : a.type;
     r.isAggregate = a.isAggregate;
     r.text = "(" + e.op + a.text + ")";
-    if (e.op == "-" && mayHoldDecimalKeys(a.type)) {
-        if (a.isLiteral && !a.literal.isNull()) {
-            Sql folded = literal(negateValue(a.literal));
-            folded.type = r.type;
-            return folded;
-        }
-        r.text = "tsql_negate(" + a.text + ", " + typeCode(a.type) + ")";
-    }
     return r;
 }
 
@@ -697,7 +644,7 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
                  a.text + ", " + b.text + ")";
         return r;
     }
-    if (!isNumericType(ta.id) || !isNumericType(tb.id) || mayHoldDecimalKeys(ta) || mayHoldDecimalKeys(tb)) {
+    if (!isNumericType(ta.id) || !isNumericType(tb.id)) {
         a = convert(a, r.type, false);
         b = convert(b, r.type, false);
     }
@@ -713,15 +660,6 @@ Sql Translator::compare(const Expr& e, const Scope& scope) {
     Sql r;
     r.type = {TypeId::Bit};
     r.isAggregate = aggregate;
-    // Equal decimals are stored alike, so = and <> need no key unless an integer of more than 15
-    // digits meets a decimal key.
-    bool ordering = e.op != "=" && e.op != "<>";
-    bool mixed = isIntegerType(a.type.id) || isIntegerType(b.type.id);
-    if ((mayHoldDecimalKeys(x.type) || mayHoldDecimalKeys(y.type)) && (ordering || mixed)) {
-        x.type = y.type = TypeInfo{TypeId::Numeric, 0, 38, 0};
-        r.text = "(" + orderedTerm(x) + " " + e.op + " " + orderedTerm(y) + ")";
-        return r;
-    }
     std::string left = x.text;
     if (anyString(x, y)) {
         CollationId id = isStringType(x.type.id) && isStringType(y.type.id)
@@ -904,12 +842,6 @@ Sql Translator::between(const Expr& e, const Scope& scope) {
     }
     Sql r;
     r.type = {TypeId::Bit};
-    if (mayHoldDecimalKeys(a2.type) || mayHoldDecimalKeys(lo2.type) || mayHoldDecimalKeys(hi2.type)) {
-        a2.type = lo2.type = hi2.type = TypeInfo{TypeId::Numeric, 0, 38, 0};
-        r.text = "(" + orderedTerm(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + orderedTerm(lo2) +
-                 " AND " + orderedTerm(hi2) + ")";
-        return r;
-    }
     r.text = "(" + textCollate(a2, id) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " +
              hi2.text + ")";
     return r;
@@ -1165,14 +1097,7 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
     } else {  // MIN / MAX
         r.type = a.type;
         r.collation = a.collation;
-        r.text = (f == "MIN" ? "min(" : "max(") + orderedTerm(a) + ")";
-        if (mayHoldDecimalKeys(a.type)) {
-            // back from the key to the stored form; a window's OVER goes inside (see window)
-            keyedAggregate_ = windowed;
-            if (!windowed) {
-                r.text = "tsql_decimal_value(" + r.text + ")";
-            }
-        }
+        r.text = (f == "MIN" ? "min(" : "max(") + textCollate(a) + ")";
     }
     return r;
 }
@@ -1254,7 +1179,7 @@ std::string Translator::overClause(const Expr& e, const Scope& scope, bool& anyA
         }
         Sql o = expr(oe, scope);
         anyAggregate = anyAggregate || o.isAggregate;
-        sql += std::string(i ? ", " : w.partitionBy.empty() ? "ORDER BY " : " ORDER BY ") + orderedTerm(o) +
+        sql += std::string(i ? ", " : w.partitionBy.empty() ? "ORDER BY " : " ORDER BY ") + textCollate(o) +
                (w.orderBy[i].descending ? " DESC" : "");
     }
     if (!w.frameUnit.empty()) {
@@ -1335,10 +1260,6 @@ Sql Translator::window(const Expr& e, const Scope& scope) {
         anyAggregate = v.isAggregate;
     }
     r.text += overClause(e, scope, anyAggregate);
-    if (keyedAggregate_) {
-        r.text = "tsql_decimal_value(" + r.text + ")";
-        keyedAggregate_ = false;
-    }
     r.isAggregate = anyAggregate;
     r.isLiteral = false;
     return r;
@@ -1353,6 +1274,11 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     };
     if (e.over) {
         return window(e, scope);
+    }
+    if (f == kCteLevelFunction) {
+        return Sql{"tsql_cte_level(" + expr(*e.args.at(0), scope).text + ", " +
+                       std::to_string(e.args.at(1)->literal.asInteger()) + ")",
+                   {TypeId::Int}};
     }
     if (f == kMergeSourceColumn) {
         return sessionParam(f + std::to_string(e.args.at(0)->literal.asInteger()), e.castType);
@@ -2151,7 +2077,7 @@ TranslatedQuery Translator::orderedLiveAssignment(const SelectStmt& s, const Sco
     }
     inner += " ORDER BY ";
     for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
-        inner += (i ? ", " : "") + orderedTerm(expr(*s.orderBy[i].expr, scope)) +
+        inner += (i ? ", " : "") + textCollate(expr(*s.orderBy[i].expr, scope)) +
                  (s.orderBy[i].descending ? " DESC" : "");
     }
     if (s.top) {
@@ -2378,11 +2304,6 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     }
     // An ORDER BY term naming an output: its alias, or its expression when the outputs are packed.
     auto outputTerm = [&](std::size_t k) {
-        if (mayHoldDecimalKeys(outputs[k].second)) {
-            return orderedTerm(Sql{packed || outputs[k].first.empty() ? "(" + outputSql[k] + ")"
-                                                                     : quoteIdentifier(outputs[k].first),
-                                   outputs[k].second});
-        }
         std::string term = packed ? "(" + outputSql[k] + ")" : quoteIdentifier(outputs[k].first);
         return term + (isStringType(outputs[k].second.id) ? collateClause(q.collations[k].id) : "");
     };
@@ -2437,7 +2358,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                                         " is out of range of the number of items in the select list.");
                 }
                 term = std::to_string(n);
-                if (packed || mayHoldDecimalKeys(outputs[static_cast<std::size_t>(n - 1)].second)) {
+                if (packed) {
                     term = outputTerm(static_cast<std::size_t>(n - 1));
                 } else if (isStringType(outputs[static_cast<std::size_t>(n - 1)].second.id)) {
                     term += collateClause(q.collations[static_cast<std::size_t>(n - 1)].id);
@@ -2460,7 +2381,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                             145,
                             "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
                     }
-                    term = orderedTerm(ordered);
+                    term = textCollate(ordered);
                 }
             }
             sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
@@ -2476,8 +2397,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             sql += " LIMIT " + top.text;
         } else if (!(top.isLiteral && !top.literal.isNull() &&
                      (top.literal.isInteger() ? top.literal.asInteger() >= 100
-                                              : (top.literal.isDouble() || top.literal.isDecimal()) &&
-                                                    top.literal.asNumber() >= 100))) {
+                                              : top.literal.isDouble() && top.literal.asDouble() >= 100))) {
             // TOP n PERCENT: n percent of the rows, rounded up.
             std::string share = "(count(*) * (" + top.text + ") / 100.0)";
             sql += " LIMIT (SELECT CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share +
@@ -2521,7 +2441,147 @@ std::string Translator::offsetFetch(const SelectStmt& s, const Scope& scope) {
 }
 
 // A common table of a WITH, now in scope: its SQL after WITH (name, columns and query).
+namespace {
+
+bool namesTable(const TableRef* t, const std::string& name) {
+    if (!t) {
+        return false;
+    }
+    if (t->kind == TableRef::Kind::Join) {
+        return namesTable(t->left.get(), name) || namesTable(t->right.get(), name);
+    }
+    return t->kind == TableRef::Kind::Named && t->parts.size() == 1 && sameName(t->parts.back(), name);
+}
+
+// The name a member of a recursive common table reads the table under, or "" when it does not.
+std::string selfReference(const SelectStmt& member, const std::string& name) {
+    std::function<const TableRef*(const TableRef*)> find = [&](const TableRef* t) -> const TableRef* {
+        if (!t) {
+            return nullptr;
+        }
+        if (t->kind == TableRef::Kind::Join) {
+            const TableRef* l = find(t->left.get());
+            return l ? l : find(t->right.get());
+        }
+        return namesTable(t, name) ? t : nullptr;
+    };
+    for (const auto& f : member.from) {
+        if (const TableRef* t = find(f.get())) {
+            return t->alias.empty() ? t->parts.back() : t->alias;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+// A common table whose query reads itself: anchor members, then UNION ALL members that read the
+// rows the level before gave. Each row carries its level, so that MAXRECURSION (100 unless the
+// statement says) ends a runaway recursion with 530 as SQL Server does.
+std::string Translator::recursiveCommonTable(const CommonTable& c, const Scope* outer) {
+    SelectPtr query = copySelect(c.query.get());
+    std::vector<SelectStmt::Union> members = std::move(query->unions);
+    query->unions.clear();
+    std::size_t firstRecursive = 0;
+    while (firstRecursive < members.size() && selfReference(*members[firstRecursive].select, c.name).empty()) {
+        query->unions.push_back(std::move(members[firstRecursive]));
+        ++firstRecursive;
+    }
+    members.erase(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(firstRecursive));
+    auto addLevel = [](SelectStmt& s, ExprPtr level) {
+        SelectItem item;
+        item.expr = std::move(level);
+        item.alias = "__lvl";
+        s.items.push_back(std::move(item));
+    };
+    auto zero = [] {
+        auto e = std::make_unique<Expr>();
+        e->literal = Value::integer(0);
+        return e;
+    };
+    addLevel(*query, zero());
+    for (auto& u : query->unions) {
+        addLevel(*u.select, zero());
+    }
+    TranslatedQuery anchor = select(*query, outer);
+    if (!c.columns.empty()) {
+        if (c.columns.size() + 1 != anchor.columns.size()) {
+            raiseError(8158, "'" + c.name + "' has more columns than were specified in the column list.");
+        }
+        for (std::size_t i = 0; i < c.columns.size(); ++i) {
+            anchor.columns[i].name = c.columns[i];
+        }
+    }
+    for (std::size_t i = 0; i + 1 < anchor.columns.size(); ++i) {
+        if (anchor.columns[i].name.empty()) {
+            raiseError(8159, "'" + c.name + "' has fewer columns than were specified in the column list.");
+        }
+    }
+    // The recursive members read the table as the anchor shapes it.
+    std::size_t mark = ctes_.size();
+    ctes_.push_back({c.name, anchor, &c, outer});
+    const int limit = c.maxRecursion < 0 ? 100 : c.maxRecursion;
+    std::string sql = anchor.sql;
+    for (auto& m : members) {
+        if (!m.all || m.op != "UNION") {
+            raiseError(252, "Recursive common table expression '" + c.name +
+                                "' does not contain a top-level UNION ALL operator.");
+        }
+        std::string self = selfReference(*m.select, c.name);
+        if (self.empty()) {
+            raiseError(252, "Recursive common table expression '" + c.name +
+                                "' does not contain a top-level UNION ALL operator.");
+        }
+        auto level = std::make_unique<Expr>();
+        level->kind = ExprKind::Function;
+        level->op = kCteLevelFunction;
+        auto next = std::make_unique<Expr>();
+        next->kind = ExprKind::Binary;
+        next->op = "+";
+        auto parent = std::make_unique<Expr>();
+        parent->kind = ExprKind::Column;
+        parent->parts = {self, "__lvl"};
+        next->args.push_back(std::move(parent));
+        next->args.push_back(zero());
+        next->args.back()->literal = Value::integer(1);
+        level->args.push_back(std::move(next));
+        level->args.push_back(zero());
+        level->args.back()->literal = Value::integer(limit);
+        addLevel(*m.select, std::move(level));
+        TranslatedQuery part = selectCore(*m.select, outer, true, false);
+        if (part.columns.size() != anchor.columns.size()) {
+            raiseError(205,
+                       "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an "
+                       "equal number of expressions in their target lists.");
+        }
+        for (std::size_t i = 0; i + 1 < anchor.columns.size(); ++i) {
+            if (part.columns[i].type.id != TypeId::Null && !storageCompatible(part.columns[i].type, anchor.columns[i].type)) {
+                raiseError(240, "Types don't match between the anchor and the recursive part in column \"" +
+                                    anchor.columns[i].name + "\" of recursive query \"" + c.name + "\".");
+            }
+        }
+        sql += " UNION ALL " + part.sql;
+    }
+    ctes_.erase(ctes_.begin() + static_cast<std::ptrdiff_t>(mark), ctes_.end());
+    std::string head = quoteIdentifier(c.name) + "(";
+    for (std::size_t i = 0; i < anchor.columns.size(); ++i) {
+        head += (i ? ", " : "") + quoteIdentifier(anchor.columns[i].name.empty() ? "__c" + std::to_string(i)
+                                                                                 : anchor.columns[i].name);
+    }
+    TranslatedQuery shown = anchor;
+    shown.columns.pop_back();  // the level is no column of the table
+    ctes_.push_back({c.name, std::move(shown), &c, outer});
+    return head + ") AS (" + sql + ") ";
+}
+
 std::string Translator::commonTable(const CommonTable& c, const Scope* outer) {
+    bool recursive = false;
+    for (const auto& u : c.query->unions) {
+        recursive = recursive || !selfReference(*u.select, c.name).empty();
+    }
+    if (recursive) {
+        return recursiveCommonTable(c, outer);
+    }
     TranslatedQuery q = select(*c.query, outer);
     if (!c.columns.empty()) {
         if (c.columns.size() != q.columns.size()) {
@@ -3010,6 +3070,22 @@ TranslatedDml Translator::insert(const Statement& s, const TranslatedQuery* exec
     return out;
 }
 
+TranslatedDml Translator::withCommonTables(const Statement& s, const std::function<TranslatedDml()>& body) {
+    if (s.with.empty()) {
+        return body();
+    }
+    std::size_t mark = ctes_.size();
+    std::string with;
+    for (const CommonTable& c : s.with) {
+        with += (with.empty() ? "WITH " : ", ") + commonTable(c, nullptr);
+    }
+    TranslatedDml out = body();
+    ctes_.erase(ctes_.begin() + static_cast<std::ptrdiff_t>(mark), ctes_.end());
+    out.with = with;
+    out.sql = with + out.sql;
+    return out;
+}
+
 void Translator::keepFromTables(TranslatedDml& out, const Scope& scope, const Source& target, std::string rows) {
     for (const Source& src : scope.sources) {
         if (&src != &target) {
@@ -3020,7 +3096,7 @@ void Translator::keepFromTables(TranslatedDml& out, const Scope& scope, const So
     out.targetSqlAlias = target.sqlAlias;
 }
 
-TranslatedDml Translator::update(const Statement& s) {
+TranslatedDml Translator::updateRows(const Statement& s) {
     TranslatedDml out;
     Scope scope;
     std::string from;
@@ -3273,8 +3349,8 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
             cols += ", " + outputFromColumns_[i];
             d.oldRowsColumns.push_back({"__from" + std::to_string(i), fromColumnType(d, outputFromColumns_[i])});
         }
-        d.oldRowsSql = joined ? "SELECT " + cols + d.fromRows
-                              : "SELECT " + cols + " FROM " + t->sqliteName() + " WHERE rowid IN (" + d.targetRows + ")";
+        d.oldRowsSql = d.with + (joined ? "SELECT " + cols + d.fromRows
+                              : "SELECT " + cols + " FROM " + t->sqliteName() + " WHERE rowid IN (" + d.targetRows + ")");
     }
 }
 
@@ -3289,7 +3365,7 @@ TypeInfo Translator::fromColumnType(const TranslatedDml& d, const std::string& q
     return {TypeId::SqlVariant};
 }
 
-TranslatedDml Translator::remove(const Statement& s) {
+TranslatedDml Translator::removeRows(const Statement& s) {
     TranslatedDml out;
     Scope scope;
     std::string targetName = s.target.back();

@@ -2,6 +2,7 @@
 // infers the T-SQL type of every expression and writes one SQLite statement per T-SQL statement.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ struct TranslatedDml {
     std::vector<Source> fromSources;
     std::string fromRows;
     std::string targetSqlAlias;
+    std::string with;  // WITH ... its SQL starts with (and the query of the rows before it)
 };
 
 class Translator {
@@ -95,14 +97,13 @@ class Translator {
     // SELECT of standalone expressions (SET, IF, PRINT, EXEC arguments...).
     TranslatedQuery expressions(const std::vector<const Expr*>& exprs);
     TranslatedDml insert(const Statement& s, const TranslatedQuery* execResult = nullptr);
-    TranslatedDml update(const Statement& s);
-    TranslatedDml remove(const Statement& s);
+    TranslatedDml update(const Statement& s) { return withCommonTables(s, [&] { return updateRows(s); }); }
+    TranslatedDml remove(const Statement& s) { return withCommonTables(s, [&] { return removeRows(s); }); }
     // The OUTPUT clause of a translated INSERT, UPDATE or DELETE as its RETURNING clause.
     void output(const Statement& s, TranslatedDml& d);
     // Expression over one table's columns, unqualified (CHECK, computed columns, defaults).
     Sql tableExpression(const std::string& text, const TableDef& table);
     static std::string affinity(const TypeInfo& t, CollationId collation = kDefaultCollation);
-    static std::string decimalSql(const Decimal& d);
     // SQLite DDL of a table definition.
     std::string createTableSql(const TableDef& t);
     std::string refuseNullRowid(const std::string& value, const ColumnDef& c, const TableDef& t);
@@ -143,7 +144,6 @@ class Translator {
     std::string textCollate(const Sql& s);
     static std::string textCollate(const Sql& s, CollationId id);
     Sql collate(const Expr& e, const Scope& scope);
-    std::string orderedTerm(const Sql& s);
 
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
@@ -172,6 +172,11 @@ class Translator {
     std::string detachedReference(const Scope* s, std::string sql);
     Sql detachedSubquery(const Expr& e, const Scope& scope, bool exists);
     const TableDef& targetTable(const std::vector<std::string>& parts);
+    TranslatedDml updateRows(const Statement& s);
+    TranslatedDml removeRows(const Statement& s);
+    // UPDATE and DELETE after WITH: its common tables in scope while it is translated, and before
+    // its SQL.
+    TranslatedDml withCommonTables(const Statement& s, const std::function<TranslatedDml()>& body);
     void keepFromTables(TranslatedDml& out, const Scope& scope, const Source& target, std::string rows);
     TypeInfo fromColumnType(const TranslatedDml& d, const std::string& qualifiedText) const;
     std::string defaultFor(const ColumnDef& c, const TableDef& t);
@@ -191,6 +196,7 @@ class Translator {
     };
     std::vector<CommonTableSql> ctes_;
     std::string commonTable(const CommonTable& c, const Scope* outer);
+    std::string recursiveCommonTable(const CommonTable& c, const Scope* outer);
     std::string commonTablesAgain();
     // Arguments of inline function calls, translated where the call stands, and the number of
     // detached statements around it; the function's query names them as variables "\x01<n>".
@@ -206,7 +212,6 @@ class Translator {
     bool wideResult_ = false;
     bool windowsAllowed_ = false;  // translating a select list or ORDER BY, where OVER may stand
     bool windowArgument_ = false;  // translating the argument of an aggregate with OVER
-    bool keyedAggregate_ = false;  // MIN/MAX over decimal keys: its OVER goes inside tsql_decimal_value
     int depth_ = 0;
     // Scalar subqueries nest in the SQL of one statement only so deep before SQLite's parser
     // overflows: `subqueryHeight_` counts the levels of the one being translated, and a deep one

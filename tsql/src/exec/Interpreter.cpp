@@ -287,7 +287,10 @@ void Interpreter::runTopLevel(const std::vector<StatementPtr>& statements) {
     } release{s_.catalog()};
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const StatementPtr& st = statements[i];
-        if (!onlyReads(*st)) {
+        const bool onlyReads = (st->kind == StatementKind::Select && st->select && st->select->into.empty()) ||
+                               st->kind == StatementKind::Declare || st->kind == StatementKind::SetVariable ||
+                               st->kind == StatementKind::SetOption;
+        if (!onlyReads) {
             s_.catalog().releaseVersionRead();
         }
         Flow f;
@@ -305,47 +308,6 @@ void Interpreter::runTopLevel(const std::vector<StatementPtr>& statements) {
             return;
         }
     }
-}
-
-// Whether a statement only reads the file: declarations, variable assignments, SET options,
-// queries, and EXEC of a procedure made of nothing else.
-bool Interpreter::onlyReads(const Statement& st, int depth) {
-    if (st.locksForUpdate) {
-        return false;
-    }
-    switch (st.kind) {
-        case StatementKind::Select:
-            return st.select && st.select->into.empty();
-        case StatementKind::Declare:
-        case StatementKind::SetVariable:
-        case StatementKind::SetOption:
-        case StatementKind::Return:
-            return true;
-        case StatementKind::Exec:
-            return depth < 4 && procedureOnlyReads(st, depth);
-        default:
-            return false;
-    }
-}
-
-bool Interpreter::procedureOnlyReads(const Statement& call, int depth) {
-    if (call.procExpr || call.target.empty()) {
-        return false;
-    }
-    const std::string name = objectRef(call.target);
-    const ModuleDef* proc = sameName(name, "sp_executesql") ? nullptr : s_.catalog().findModule(name);
-    if (!proc || proc->type != 'P') {
-        return false;
-    }
-    std::shared_ptr<Batch> parsed;
-    try {
-        parsed = s_.parseModule(*proc);
-    } catch (const SqlError&) {
-        return false;  // the call reports it
-    }
-    const Statement& def = *parsed->statements.at(0);
-    return std::all_of(def.body.begin(), def.body.end(),
-                       [&](const StatementPtr& b) { return onlyReads(*b, depth + 1); });
 }
 
 Interpreter::Flow Interpreter::runBlock(const std::vector<StatementPtr>& statements) {
@@ -1964,6 +1926,7 @@ void Interpreter::buildMerge(const Statement& st) {
     std::vector<Column> sourceColumns;
     if (outputNamesSource(st, sourceAlias)) {
         SelectStmt all;
+        all.with = copyCommonTables(st.with);
         SelectItem star;
         star.star = true;
         all.items.push_back(std::move(star));
@@ -2081,6 +2044,15 @@ void Interpreter::buildMerge(const Statement& st) {
             }
             action->outputInto = st.outputInto;
             action->outputIntoColumns = st.outputIntoColumns;
+        }
+        // WITH ... MERGE: each statement it runs as sees the common tables.
+        if (pick) {
+            pick->select->with = copyCommonTables(st.with);
+        }
+        if (action->select) {
+            action->select->with = copyCommonTables(st.with);
+        } else {
+            action->with = copyCommonTables(st.with);
         }
         st.generated.push_back(std::move(pick));
         st.generated.push_back(std::move(action));
@@ -3311,11 +3283,7 @@ void Interpreter::dropStorage(const std::string& name) {
 }
 
 void Interpreter::dropDeferredStorage() {
-    if (s_.deferredDrops.empty()) {
-        return;
-    }
-    s_.catalog().releaseVersionRead();  // (a read kept open for the next statements)
-    if (anyStatementRunning(s_.db())) {
+    if (s_.deferredDrops.empty() || anyStatementRunning(s_.db())) {
         return;
     }
     std::vector<std::string> drops;
@@ -4088,7 +4056,7 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
                                          " does not match the expected type of the format specification.");
                 }
                 long long n = v.isInteger()  ? v.asInteger()
-                              : v.isDouble() || v.isDecimal() ? static_cast<long long>(v.asNumber())
+                              : v.isDouble() ? static_cast<long long>(v.asDouble())
                                              : implicitConvert(v, {TypeId::BigInt}).asInteger();
                 char buf[64];
                 std::string spec = "%" + flags + "ll" + std::string(1, type == 'i' ? 'd' : type);

@@ -9,7 +9,6 @@
 #include "ast/ObjectRef.h"
 #include "parser/Lexer.h"
 #include "types/Collation.h"
-#include "types/Decimal.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
@@ -462,19 +461,37 @@ StatementPtr Parser::parseWith() {
         ctes.push_back(std::move(c));
     } while (acceptSymbol(","));
     StatementPtr s;
+    auto giveTo = [&](SelectStmt& q) {
+        for (auto& c : q.with) {
+            ctes.push_back(std::move(c));
+        }
+        for (auto& c : ctes) {
+            c.maxRecursion = q.maxRecursion;
+        }
+        q.with = std::move(ctes);
+    };
     if (isKeyword("SELECT") || isSymbol("(")) {
         s = parseSelectStatement();
-        s->select->with = std::move(ctes);
+        giveTo(*s->select);
         return s;
     }
     if (isKeyword("INSERT")) {
         s = parseInsert();
+        if (s->select) {  // the query that gives the rows sees them
+            giveTo(*s->select);
+            return s;
+        }
+    } else if (isKeyword("MERGE")) {
+        s = parseMerge();
     } else if (isKeyword("UPDATE")) {
         s = parseUpdate();
     } else if (isKeyword("DELETE")) {
         s = parseDelete();
     } else {
         syntaxError();
+    }
+    for (auto& c : ctes) {
+        c.maxRecursion = s->maxRecursion;
     }
     s->with = std::move(ctes);
     return s;
@@ -484,15 +501,20 @@ void Parser::skipParenthesized() {
     expectSymbol("(");
     int depth = 1;
     while (depth > 0) {
-        const Token& t = next();
-        if (t.kind == TokenKind::End) {
-            syntaxError();
-        }
-        if (t.kind == TokenKind::Symbol && t.text == "(") {
-            ++depth;
-        } else if (t.kind == TokenKind::Symbol && t.text == ")") {
-            --depth;
-        }
+        skipToken(depth);
+    }
+}
+
+// One token inside parentheses, `depth` of them open.
+void Parser::skipToken(int& depth) {
+    const Token& t = next();
+    if (t.kind == TokenKind::End) {
+        syntaxError();
+    }
+    if (t.kind == TokenKind::Symbol && t.text == "(") {
+        ++depth;
+    } else if (t.kind == TokenKind::Symbol && t.text == ")") {
+        --depth;
     }
 }
 
@@ -613,9 +635,36 @@ void Parser::parseFromWhereOption(Statement& s) {
         s.where = parseCondition();
     }
     if (isKeyword("OPTION")) {
-        next();
-        skipParenthesized();
+        s.maxRecursion = parseQueryOptions();
     }
+}
+
+// OPTION ( hint {, hint} ): MAXRECURSION n is kept (its number stays in the batch's shape); the
+// other hints are accepted and left to the engine.
+int Parser::parseQueryOptions() {
+    expectKeyword("OPTION");
+    expectSymbol("(");
+    int maxRecursion = -1;
+    int depth = 1;
+    while (depth > 0) {
+        if (depth == 1 && acceptKeyword("MAXRECURSION")) {
+            std::size_t mark = literalMark();
+            ExprPtr n = parseExpr();
+            fixLiterals(mark);
+            if (n->kind != ExprKind::Literal || !n->literal.isInteger() || n->literal.asInteger() < 0) {
+                syntaxError();
+            }
+            if (n->literal.asInteger() > 32767) {
+                raiseError(310, "The value " + std::to_string(n->literal.asInteger()) +
+                                    " specified for the MAXRECURSION option exceeds the allowed maximum of 32767.",
+                           15);
+            }
+            maxRecursion = static_cast<int>(n->literal.asInteger());
+            continue;
+        }
+        skipToken(depth);
+    }
+    return maxRecursion;
 }
 
 // set_list := set_clause {, set_clause}
@@ -1933,8 +1982,7 @@ SelectPtr Parser::parseSelect() {
         }
     }
     if (isKeyword("OPTION") && isSymbol("(", 1)) {
-        next();
-        skipParenthesized();
+        first->maxRecursion = parseQueryOptions();
     }
     leave();
     return first;
@@ -2861,16 +2909,6 @@ Value Parser::literalValue(const Token& t) {
     }
     if (isIntegerType(type.id)) {
         return Value(type, static_cast<std::int64_t>(std::strtoll(number.c_str(), nullptr, 10)));
-    }
-    if (isExactNumericType(type.id)) {
-        if (auto exact = decimalFromText(number)) {  // all 38 digits, exactly as written
-            if (type.id != TypeId::Numeric) {
-                exact = rescaleDecimal(*exact, 4);
-            }
-            if (exact) {
-                return Value(type, *exact);
-            }
-        }
     }
     return Value(type, std::strtod(number.c_str(), nullptr));
 }

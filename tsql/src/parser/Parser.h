@@ -92,6 +92,8 @@ class Parser {
     std::vector<std::string> parseColumnList();
     std::vector<CommonTable> parseCommonTables();
     void skipParenthesized();
+    void skipToken(int& depth);
+    int parseQueryOptions();
     void skipIndexOptions();
     void parseReferentialActions(ConstraintSpec& c);
     void parseCursorDefinition(Statement& s);

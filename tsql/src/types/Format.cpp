@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "types/Collation.h"
-#include "types/Convert.h"
 #include "types/DateTime.h"
 #include "types/Decimal.h"
 #include "types/SqlErrors.h"
@@ -391,7 +390,8 @@ std::optional<std::string> formatNumber(const Value& v, std::string_view format,
         int count = format.size() > 1 ? std::stoi(std::string(format.substr(1))) : 6;
         return scientificDouble(v.asDouble(), count, format[0] == 'e', c);
     }
-    std::optional<Decimal> d = decimalOf(v);
+    std::optional<Decimal> d = v.isInteger() ? std::optional(decimalFromInteger(v.asInteger()))
+                                             : decimalFromDouble(v.asDouble());
     if (!d) {
         return std::nullopt;
     }
