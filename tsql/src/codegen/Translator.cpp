@@ -2845,7 +2845,7 @@ std::string Translator::refuseNullRowid(const std::string& value, const ColumnDe
     if (&c != t.rowidKey()) {
         return value;
     }
-    return "tsql_not_null(" + value + ", " + quoteString(t.name) + ", " + quoteString(c.name) + ")";
+    return "tsql_not_null(" + value + ", " + quoteString(t.ref()) + ", " + quoteString(c.name) + ")";
 }
 
 std::string Translator::uniqueIndexSql(const TableDef& t, const std::string& sqliteIndexName,

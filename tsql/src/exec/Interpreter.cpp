@@ -711,7 +711,7 @@ void Interpreter::raiseStepError(CompiledPlan& p, int rc) {
     if (ext == SQLITE_CONSTRAINT_NOTNULL) {
         std::string col = msg.substr(msg.rfind('.') + 1);
         raiseError(515, "Cannot insert the value NULL into column '" + col + "', table '" +
-                            (isTempName(table) ? "tempdb.dbo." + table : db + ".dbo." + table) +
+                            (isTempName(table) ? "tempdb." : db + ".") + qualifiedName(table) +
                             "'; column does not allow nulls. " + verb + " fails.");
     }
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {

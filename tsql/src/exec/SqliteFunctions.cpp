@@ -235,7 +235,7 @@ void notNullFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             const std::string table = textArg(argv[1]);
             const std::string owner = table.rfind('#', 0) == 0 ? "tempdb" : sessionOf(ctx)->databaseName();
             raiseError(515, "Cannot insert the value NULL into column '" + textArg(argv[2]) + "', table '" + owner +
-                                ".dbo." + table + "'; column does not allow nulls. INSERT fails.");
+                                "." + qualifiedName(table) + "'; column does not allow nulls. INSERT fails.");
         }
         sqlite3_result_value(ctx, argv[0]);
     });
