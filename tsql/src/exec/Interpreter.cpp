@@ -2531,8 +2531,26 @@ void Interpreter::createSchema(const Statement& st) {
         raiseError(2714, "There is already an object named '" + st.name + "' in the database.");
     }
     runInStatementTransaction([&] { s_.catalog().createSchema(st.name, st.optionValue.empty() ? "dbo" : st.optionValue); });
-    for (const auto& element : st.body) {
-        execute(*element);
+    // All or nothing: when an element fails, what the statement made goes again.
+    std::size_t made = 0;
+    try {
+        for (; made < st.body.size(); ++made) {
+            execute(*st.body[made]);
+        }
+    } catch (...) {
+        runInStatementTransaction([&] {
+            for (std::size_t i = made; i-- > 0;) {
+                const std::string ref = objectRef(st.body[i]->target);
+                if (const TableDef* t = s_.catalog().findTable(ref)) {
+                    execSql(s_.db(), "DROP TABLE " + t->sqliteName());
+                    s_.catalog().dropTable(ref);
+                } else {
+                    s_.catalog().dropModule(ref);
+                }
+            }
+            s_.catalog().dropSchema(st.name);
+        });
+        throw;
     }
 }
 
