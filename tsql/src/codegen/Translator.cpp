@@ -1547,15 +1547,25 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
     }
     Sql r;
     r.type = fn->resultType(types);
-    if (isStringType(r.type.id)) {
-        for (const Sql& a : args) {
-            if (isStringType(a.type.id)) {
+    // The result takes the collation of the first text argument; the call compares its text
+    // arguments under the one they resolve to.
+    std::optional<CollationOf> compared;
+    for (const Sql& a : args) {
+        if (isStringType(a.type.id)) {
+            if (!compared) {
                 r.collation = a.collation;
-                break;
             }
+            compared = compared ? combineCollations(*compared, a.collation, lowerText(fn->name)) : a.collation;
         }
     }
-    std::string spec = std::string(fn->name) + "|";
+    if (!isStringType(r.type.id)) {
+        r.collation = {};
+    }
+    std::string spec = std::string(fn->name);
+    if (compared && compared->label != CollationLabel::None && compared->id != kDefaultCollation) {
+        spec += "@" + std::to_string(compared->id);
+    }
+    spec += "|";
     for (std::size_t i = 0; i < types.size(); ++i) {
         spec += (i ? ";" : "") + encodeType(types[i]);
     }

@@ -86,6 +86,7 @@ struct CallSpec {
     const BuiltinFunction* fn = nullptr;
     std::vector<TypeInfo> types;
     bool packed = false;  // the arguments come in groups of tsql_pack() (more than SQLite passes)
+    CollationId collation = kDefaultCollation;  // "NAME@id|...": its text arguments compare under id
 };
 
 void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -100,7 +101,11 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 text.erase(0, 1);
             }
             std::size_t bar = text.find('|');
-            owned->fn = findBuiltin(text.substr(0, bar));
+            std::size_t at = text.find('@');
+            if (at < bar) {
+                owned->collation = static_cast<CollationId>(std::stoi(text.substr(at + 1, bar - at - 1)));
+            }
+            owned->fn = findBuiltin(text.substr(0, std::min(at, bar)));
             std::string codes = text.substr(bar + 1);
             std::size_t pos = 0;
             while (pos < codes.size()) {
@@ -126,7 +131,15 @@ void callBuiltin(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                     : TypeInfo{};
             args.push_back(valueFromSqlite(argv[i], t));
         }
-        Value r = spec->fn->eval(args, sessionOf(ctx)->functionContext());
+        const FunctionContext& context = sessionOf(ctx)->functionContext();
+        Value r;
+        if (spec->collation == kDefaultCollation) {
+            r = spec->fn->eval(args, context);
+        } else {
+            FunctionContext collated = context;
+            collated.collation = spec->collation;
+            r = spec->fn->eval(args, collated);
+        }
         if (owned) {
             sqlite3_set_auxdata(ctx, 0, owned.release(), [](void* p) { delete static_cast<CallSpec*>(p); });
         }

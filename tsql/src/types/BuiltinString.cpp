@@ -63,15 +63,18 @@ bool sameLetter(char32_t a, char32_t b) {
     return lowerChar(a) == lowerChar(b);
 }
 
-// Position of `needle` in `hay` from `from` (0-based), case-insensitive; npos when absent.
-std::size_t findText(const std::u32string& hay, const std::u32string& needle, std::size_t from) {
+// Position of `needle` in `hay` from `from` (0-based), characters compared under the collation
+// (case-insensitive under the default); npos when absent.
+std::size_t findText(const std::u32string& hay, const std::u32string& needle, std::size_t from,
+                     CollationId collation) {
     if (needle.empty() || needle.size() > hay.size()) {
         return std::u32string::npos;
     }
+    const bool byDefault = collation == kDefaultCollation;
     for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
         bool match = true;
         for (std::size_t k = 0; k < needle.size(); ++k) {
-            if (!sameLetter(hay[i + k], needle[k])) {
+            if (byDefault ? !sameLetter(hay[i + k], needle[k]) : !sameLikeChar(needle[k], hay[i + k], collation)) {
                 match = false;
                 break;
             }
@@ -216,7 +219,7 @@ Value reverseEval(Args a, const FunctionContext&) {
     return textValue(s);
 }
 
-Value replaceEval(Args a, const FunctionContext&) {
+Value replaceEval(Args a, const FunctionContext& ctx) {
     if (anyNull(a)) {
         return Value::null();
     }
@@ -226,7 +229,7 @@ Value replaceEval(Args a, const FunctionContext&) {
     std::u32string out;
     std::size_t pos = 0;
     while (true) {
-        std::size_t hit = findText(s, find, pos);
+        std::size_t hit = findText(s, find, pos, ctx.collation);
         if (hit == std::u32string::npos) {
             break;
         }
@@ -323,7 +326,7 @@ TypeInfo strType(ArgTypes) {
     return {TypeId::VarChar, 8000};
 }
 
-Value charindexEval(Args a, const FunctionContext&) {
+Value charindexEval(Args a, const FunctionContext& ctx) {
     if (anyNull(a)) {
         return Value::null();
     }
@@ -331,7 +334,7 @@ Value charindexEval(Args a, const FunctionContext&) {
     std::u32string s = chars(a[1]);
     std::int64_t start = a.size() > 2 ? intArg(a[2]) : 1;
     std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(start, 1) - 1);
-    std::size_t hit = findText(s, find, from);
+    std::size_t hit = findText(s, find, from, ctx.collation);
     return Value::integer(hit == std::u32string::npos ? 0 : static_cast<std::int64_t>(hit) + 1);
 }
 
@@ -339,7 +342,7 @@ TypeInfo charindexType(ArgTypes t) {
     return {isMaxString(t[1]) ? TypeId::BigInt : TypeId::Int};
 }
 
-Value patindexEval(Args a, const FunctionContext&) {
+Value patindexEval(Args a, const FunctionContext& ctx) {
     if (anyNull(a)) {
         return Value::null();
     }
@@ -349,7 +352,7 @@ Value patindexEval(Args a, const FunctionContext&) {
     std::string rest = anchored ? pattern : pattern.substr(1);
     std::size_t last = anchored ? 0 : s.size();
     for (std::size_t i = 0; i <= last && i <= s.size(); ++i) {
-        if (likeMatch(utf32ToUtf8(s.substr(i)), rest)) {
+        if (likeMatch(utf32ToUtf8(s.substr(i)), rest, std::nullopt, false, ctx.collation)) {
             return Value::integer(static_cast<std::int64_t>(i) + 1);
         }
     }

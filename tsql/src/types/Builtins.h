@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tsql/value.h"
+#include "types/Collation.h"
 
 namespace tsql {
 
@@ -24,6 +25,8 @@ struct FunctionContext {
     std::size_t memoryLimitBytes = 0;
     // 128 random bits for NEWID(); null = std::random_device.
     std::function<void(unsigned char (&)[16])> random;
+    // The collation the call compares its text arguments under (REPLACE, CHARINDEX, PATINDEX).
+    CollationId collation = kDefaultCollation;
 };
 
 struct BuiltinFunction {
