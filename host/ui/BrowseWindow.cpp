@@ -34,8 +34,8 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Browses this small take the search line's text as it is typed; larger ones after a pause.
-constexpr int64_t kSearchAsTypedRows = 10 * BrowseModel::kPageRows;
+// A browse whose rows all fit on its first page takes the search line's text as it is typed;
+// a larger one after a pause in typing (each search may look through every row).
 constexpr int kSearchPauseMs = 400;
 
 // A grid whose Ctrl+A marks every row of the browse, the ones not read yet included.
@@ -83,7 +83,7 @@ BrowseWindow::BrowseWindow(Host& host, BrowseDefinition browse, std::string filt
     filterEdit_->setPlaceholderText(QStringLiteral("Hledat v přehledu"));
     filterEdit_->setClearButtonEnabled(true);
     connect(filterEdit_, &QLineEdit::textChanged, this, [this] {
-        if (filled_ && unsearchedRows_ <= kSearchAsTypedRows) {
+        if (filled_ && onePage_) {
             search();
         } else {
             searchPause_->start();
@@ -153,6 +153,12 @@ void BrowseWindow::showEvent(QShowEvent* event) {
     } else if (!columnsFitted_) {
         fitColumns();
     }
+}
+
+void BrowseWindow::hideEvent(QHideEvent* event) {
+    // A text typed just before closing is not looked for in a window nobody sees.
+    searchPause_->stop();
+    QDialog::hideEvent(event);
 }
 
 void BrowseWindow::fitColumns() {
@@ -264,19 +270,18 @@ void BrowseWindow::load(bool withSums) {
     std::optional<int64_t> keep = currentRowId();
     BrowseQuery query(host_.connection(), browse_, filter_, model_->sortColumn(), model_->sortDescending());
     query.setSearch(searchedColumns(), searched_);
-    // Counted, the scroll bar spans every row at once. A search is not counted: its first page
-    // comes as soon as the server has found that many rows, and the rest as the grid scrolls.
-    std::optional<int64_t> total;
-    if (!query.searched()) {
-        total = countOf(query.count());
-        unsearchedRows_ = *total;
-    }
+    // The rows are not counted: the grid knows them as far as it has read them (Qt keeps a few
+    // bytes for every row it knows), and the first page of a search comes as soon as the server
+    // has found that many rows.
     query_ = std::move(query);
     model_->setPages(
         [this](int64_t offset, int count) {
             return SqlBatch::scanQuery(host_.connection(), query_->page(offset, count));
         },
-        total, query_->hiddenColumns(), [this](const std::string& message) { host_.ui().showError(message); });
+        std::nullopt, query_->hiddenColumns(), [this](const std::string& message) { host_.ui().showError(message); });
+    if (!query_->searched()) {
+        onePage_ = model_->complete();
+    }
     if (!keep || !selectRowId(*keep)) {
         if (model_->rowCount() > 0) {
             grid_->setCurrentIndex(model_->index(0, 0));
@@ -334,6 +339,9 @@ bool BrowseWindow::eventFilter(QObject* watched, QEvent* event) {
         sumsQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             sumsQueued_ = false;
+            if (!isVisible()) {
+                return;  // closed meanwhile: read when it is painted again
+            }
             sumsPending_ = false;
             try {
                 loadSums();

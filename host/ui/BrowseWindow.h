@@ -41,8 +41,8 @@ class BrowseWindow : public QDialog {
 
     const BrowseDefinition& browse() const { return browse_; }
     const std::string& filter() const { return filter_; }
-    // The rows of the browse (those of the search line's text when it has one, as far as they
-    // have been read); rowsHeld() of them are in memory.
+    // The rows of the browse known so far (those of the search line's text when it has one): the
+    // rows read, or all of them once counted (Ctrl+A); rowsHeld() of them are in memory.
     int rowCount() const;
     int rowsHeld() const;
 
@@ -70,6 +70,7 @@ class BrowseWindow : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -82,7 +83,7 @@ class BrowseWindow : public QDialog {
     void search();
     std::vector<SearchedColumn> searchedColumns() const;
     int64_t countOf(const std::string& countQuery) const;
-    // Before Ctrl+A marks every row: rows of a search not read yet become known.
+    // Before Ctrl+A marks every row: the rows not read yet become known.
     void countAllRows();
     void fitColumns();
     void loadSums();
@@ -93,7 +94,7 @@ class BrowseWindow : public QDialog {
     std::string filter_;
     std::optional<BrowseQuery> query_;  // of the last load
     std::string searched_;              // the search line's text of the last load
-    int64_t unsearchedRows_ = 0;        // rows of the browse counted without a search
+    bool onePage_ = false;              // the browse's rows, unsearched, fit on one page
     bool filled_ = false;
     bool columnsFitted_ = false;
     bool sumsPending_ = false;  // the rows were read, their sums not yet

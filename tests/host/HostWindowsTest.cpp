@@ -475,21 +475,24 @@ class PagedBrowseTest : public HostWindowsTest {
 TEST_F(PagedBrowseTest, RowsAreReadPageByPageAsTheGridScrolls) {
     host::BrowseWindow* window = open();
     QAbstractItemModelTester tester(window->grid()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    // Counted at once, read a page at a time.
-    EXPECT_EQ(window->rowCount(), kRows);
-    EXPECT_LE(window->rowsHeld(), 2 * host::BrowseModel::kPageRows);
+    const int first = window->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, kRows / 4);
     // The sums are of all the rows, not of the ones read.
     EXPECT_EQ(sumsOf(window)->sumText(1), QString::number(kRows));
 
-    // Scrolling down reads the pages shown and lets go of the ones left behind.
+    // Scrolling down reads page after page and lets go of the ones left behind.
     QScrollBar* scroll = window->grid()->verticalScrollBar();
     const int kept = host::BrowseModel::kKeptPages * host::BrowseModel::kPageRows;
-    for (int step = 0; step < kRows && scroll->value() < scroll->maximum(); ++step) {
-        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    std::vector<int> counts;
+    for (int step = 0; step < kRows && window->rowCount() < kRows; ++step) {
+        scroll->setValue(scroll->maximum());
         QApplication::processEvents();
+        counts.push_back(window->rowCount());
         ASSERT_LE(window->rowsHeld(), kept);
     }
-    EXPECT_EQ(scroll->value(), scroll->maximum());
+    ASSERT_EQ(window->rowCount(), kRows);
+    EXPECT_GT(counts.size(), 3u) << "read in pages, not at once";
 
     // Every row once, by group descending and then by key.
     std::vector<int64_t> shown = ids(window);
@@ -511,7 +514,7 @@ TEST_F(PagedBrowseTest, SearchSortSelectAndRefreshSeeRowsNotReadYet) {
     exec("INSERT INTO T_Zaznamy(Skupina, Kusy) VALUES(6, 1)");
     window->refresh(-1);
     EXPECT_EQ(window->currentRowId(), kRows - 3);
-    EXPECT_EQ(window->rowCount(), kRows + 1);
+    EXPECT_LT(window->rowsHeld(), kRows);
     EXPECT_FALSE(window->selectRowId(kRows + 100));
 
     // Sorting by a column is the server's: the lowest group first, then by key, still page by
@@ -540,9 +543,10 @@ TEST_F(PagedBrowseTest, SearchSortSelectAndRefreshSeeRowsNotReadYet) {
     const int64_t deep = 7 * 300;  // of group 6, far past the first page
     ASSERT_TRUE(window->selectRowId(deep));
     auto* search = window->findChild<QLineEdit*>("EditFiltr");
+    const int unsearched = window->rowCount();
     search->setText("6");
-    EXPECT_EQ(window->rowCount(), kRows + 1) << "not yet while typing";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rowCount() != kRows + 1; }, 5000));
+    EXPECT_EQ(window->rowCount(), unsearched) << "not yet while typing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rowCount() != unsearched; }, 5000));
     const int found = (kRows + 1 + 6) / 7;
     window->grid()->selectAll();  // as Ctrl+A: every row found, read or not
     EXPECT_EQ(window->rowCount(), found);
@@ -552,6 +556,8 @@ TEST_F(PagedBrowseTest, SearchSortSelectAndRefreshSeeRowsNotReadYet) {
     EXPECT_EQ(std::count(marked.begin(), marked.end(), ',') + 1, found);
     search->clear();
     QTest::keyClick(search, Qt::Key_Return);  // at once
+    EXPECT_EQ(window->currentRowId(), deep);
+    window->grid()->selectAll();
     EXPECT_EQ(window->rowCount(), kRows + 1);
     window->close();
 }
@@ -599,7 +605,6 @@ TEST_F(PagedBrowseTest, OverTheServerSortSearchAndMarkAllSeeEveryRow) {
     onServer.setUi(windows_.get());
     host::BrowseWindow window(onServer, host::BrowseCatalog::require(connection, 100078), "");
     window.show();
-    EXPECT_EQ(window.rowCount(), kRows);
     EXPECT_LE(window.rowsHeld(), 2 * host::BrowseModel::kPageRows);
     EXPECT_EQ(sumsOf(&window)->sumText(1), QString::number(kRows));
 
@@ -607,6 +612,7 @@ TEST_F(PagedBrowseTest, OverTheServerSortSearchAndMarkAllSeeEveryRow) {
     window.grid()->sortByColumn(0, Qt::DescendingOrder);
     EXPECT_EQ(window.currentRowId(), kRows - 3);
     window.grid()->selectAll();
+    EXPECT_EQ(window.rowCount(), kRows);
     std::string marked = window.markedRowIds();
     EXPECT_EQ(std::count(marked.begin(), marked.end(), ',') + 1, kRows);
 
