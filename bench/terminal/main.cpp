@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QTableView>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -94,6 +93,22 @@ std::string zeptejSe(const std::string& cesta, const char* otazka) {
     return odpoved;
 }
 
+// The peak resident memory of a process since it started its program (VmHWM). Not the rusage of
+// wait4: a child forked from this process counts this process's resident memory at the fork
+// among its own, which at a million rows is the fixture's.
+long spickaProcesuKB(const std::string& pid) {
+    FILE* stav = std::fopen(("/proc/" + pid + "/status").c_str(), "r");
+    long kb = 0;
+    char radek[256];
+    while (stav && std::fgets(radek, sizeof radek, stav)) {
+        if (std::sscanf(radek, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    }
+    if (stav)
+        std::fclose(stav);
+    return kb;
+}
+
 struct Spusteni {
     double sekund = 0;
     long spickaKB = 0;
@@ -128,11 +143,9 @@ Spusteni spustTerminal(const fs::path& soubor, const fs::path& slozka) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     s.sekund = std::chrono::duration<double>(std::chrono::steady_clock::now() - zacatek).count();
+    s.spickaKB = spickaProcesuKB(std::to_string(pid));
     kill(pid, SIGTERM);
-    int stav = 0;
-    rusage spotreba{};
-    wait4(pid, &stav, 0, &spotreba);
-    s.spickaKB = spotreba.ru_maxrss;
+    waitpid(pid, nullptr, 0);
     return s;
 }
 
@@ -171,7 +184,7 @@ int otevriPrehled(const char* soubor) {
         while (!prvni.namalovano || !okno.sumsShown())
             QApplication::processEvents();
         const auto ms = [&](auto kdy) { return std::chrono::duration<double, std::milli>(kdy - zacatek).count(); };
-        std::printf("%.3f %.3f\n", ms(prvni.kdy), ms(std::chrono::steady_clock::now()));
+        std::printf("%.3f %.3f %ld\n", ms(prvni.kdy), ms(std::chrono::steady_clock::now()), spickaProcesuKB("self"));
         return 0;
     }
     return 1;
@@ -198,16 +211,14 @@ Spusteni spustPrehled(const fs::path& soubor, const fs::path& slozka) {
         vystup.append(buf, size_t(n));
     close(roura[0]);
     int stav = 0;
-    rusage spotreba{};
-    wait4(pid, &stav, 0, &spotreba);
+    waitpid(pid, &stav, 0);
     if (!WIFEXITED(stav) || WEXITSTATUS(stav) != 0 || vystup.empty())
         throw std::runtime_error("the browse did not open");
     Spusteni s;
     double prvni = 0, soucty = 0;
-    std::sscanf(vystup.c_str(), "%lf %lf", &prvni, &soucty);
+    std::sscanf(vystup.c_str(), "%lf %lf %ld", &prvni, &soucty, &s.spickaKB);
     s.sekund = prvni / 1000.0;
     s.sSoucty = soucty / 1000.0;
-    s.spickaKB = spotreba.ru_maxrss;
     return s;
 }
 
