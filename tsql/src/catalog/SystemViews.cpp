@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "parser/Parser.h"
+#include "types/DateTime.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
@@ -133,6 +134,8 @@ std::vector<SystemView> makeViews() {
                   {"is_nullable", kBit},
                   {"is_user_defined", kBit}}});
     v.push_back({"sys.schemas", {{"name", kSysname}, {"schema_id", kInt}, {"principal_id", kInt}}});
+    v.push_back({"sys.time_zone_info",
+                 {{"name", kSysname}, {"current_utc_offset", {TypeId::NVarChar, 12}}, {"is_currently_dst", kBit}}});
     v.push_back({"sys.indexes",
                  {{"object_id", kInt},
                   {"name", kSysname},
@@ -820,6 +823,12 @@ std::vector<std::vector<Value>> systemViewRows(
             rows.push_back({str("sysname"), num(231, TypeId::TinyInt), num(256), num(4),
                             num(256, TypeId::SmallInt), num(0, TypeId::TinyInt), num(0, TypeId::TinyInt),
                             num(0, TypeId::Bit), num(0, TypeId::Bit)});
+        }
+    } else if (k == "sys.time_zone_info") {
+        DateTimeValue now = fromClock(std::chrono::system_clock::now());
+        for (const TimeZoneRule& z : timeZones()) {
+            rows.push_back({str(std::string(z.name)), str(offsetText(timeZoneOffsetAt(z, now))),
+                            num(isSummerTime(z, now) ? 1 : 0, TypeId::Bit)});
         }
     } else if (k == "sys.schemas") {
         for (const SchemaDef& schema : catalog.schemas()) {

@@ -416,77 +416,22 @@ Value isdateEval(Args a, const FunctionContext&) {
 
 // ---- AT TIME ZONE -------------------------------------------------------------------------------
 
-// The time zones AT TIME ZONE knows, by their Windows names: UTC and the zones of the European
-// Union's summer time (one hour more from 01:00 UTC on the last Sunday of March to 01:00 UTC on the
-// last Sunday of October, the rule applied to every year).
-struct TimeZoneRule {
-    std::string_view name;
-    int standardMinutes;
-    bool europeanSummer;
-};
-
-constexpr TimeZoneRule kTimeZones[] = {
-    {"UTC", 0, false},
-    {"GMT Standard Time", 0, true},
-    {"W. Europe Standard Time", 60, true},
-    {"Central Europe Standard Time", 60, true},
-    {"Central European Standard Time", 60, true},
-    {"Romance Standard Time", 60, true},
-    {"E. Europe Standard Time", 120, true},
-    {"FLE Standard Time", 120, true},
-};
-
 const TimeZoneRule& timeZoneArg(const Value& v) {
     std::string name(trimWhitespace(textArg(v)));
-    for (const TimeZoneRule& z : kTimeZones) {
-        if (equalText(z.name, name)) {
-            return z;
-        }
+    if (const TimeZoneRule* z = findTimeZone(name)) {
+        return *z;
     }
     throwSqlError(9820, "The time zone parameter '" + name + "' provided to AT TIME ZONE clause is invalid.");
 }
 
-// 01:00 UTC on the last Sunday of the month.
-DateTimeValue summerChange(int year, int month) {
-    int last = 31;
-    while (!isValidDate(year, month, last)) {
-        --last;
-    }
-    std::int64_t days = daysFromCivil(year, month, last);
-    days -= datePart(DatePart::Weekday, {days, 0}) - 1;  // back to Sunday
-    return {days, 3600 * DateTimeValue::kTicksPerSecond};
-}
-
-bool isSummer(const TimeZoneRule& z, const DateTimeValue& utc) {
-    if (!z.europeanSummer) {
-        return false;
-    }
-    int year = civilFromDays(utc.days).year;
-    return summerChange(year, 3) <= utc && utc < summerChange(year, 10);
-}
-
-DateTimeValue minus(const DateTimeValue& v, int minutes) {
-    return DateTimeOffsetValue{v, minutes}.utc();
-}
-
-// A value with an offset moves to the zone's offset at its instant. A value without one is taken
-// as the zone's local time: a time in the hour the clock skips moves ahead to summer time, a time
-// in the hour it repeats keeps summer time.
+// A value with an offset moves to the zone's offset at its instant, one without is the zone's
+// local time.
 DateTimeOffsetValue inTimeZone(const Value& v, const TimeZoneRule& z) {
     if (staticTypeOf(v).id == TypeId::DateTimeOffset) {
         DateTimeValue utc = dateTimeOffsetOf(v)->utc();
-        return DateTimeOffsetValue::fromUtc(utc, z.standardMinutes + (isSummer(z, utc) ? 60 : 0));
+        return DateTimeOffsetValue::fromUtc(utc, timeZoneOffsetAt(z, utc));
     }
-    DateTimeValue local = *dateTimeOf(v);
-    int summer = z.standardMinutes + 60;
-    if (isSummer(z, minus(local, summer))) {
-        return {local, summer};
-    }
-    DateTimeValue asWinter = minus(local, z.standardMinutes);
-    if (isSummer(z, asWinter)) {
-        return DateTimeOffsetValue::fromUtc(asWinter, summer);
-    }
-    return {local, z.standardMinutes};
+    return localInTimeZone(*dateTimeOf(v), z);
 }
 
 TypeInfo atTimeZoneType(ArgTypes t) {

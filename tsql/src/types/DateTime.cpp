@@ -1325,4 +1325,63 @@ std::string formatOffsetStyle(const DateTimeOffsetValue& v, int style, int digit
     }
 }
 
+namespace {
+
+constexpr TimeZoneRule kTimeZones[] = {
+    {"UTC", 0, false},
+    {"GMT Standard Time", 0, true},
+    {"W. Europe Standard Time", 60, true},
+    {"Central Europe Standard Time", 60, true},
+    {"Central European Standard Time", 60, true},
+    {"Romance Standard Time", 60, true},
+    {"E. Europe Standard Time", 120, true},
+    {"FLE Standard Time", 120, true},
+};
+
+// 01:00 UTC on the last Sunday of the month.
+DateTimeValue summerChange(int year, int month) {
+    std::int64_t days = daysFromCivil(year, month, daysInMonth(year, month));
+    days -= weekdayOf(days) - 1;  // back to Sunday
+    return {days, kTicksPerHour};
+}
+
+}  // namespace
+
+std::span<const TimeZoneRule> timeZones() {
+    return kTimeZones;
+}
+
+const TimeZoneRule* findTimeZone(std::string_view name) {
+    for (const TimeZoneRule& z : kTimeZones) {
+        if (equalText(z.name, name)) {
+            return &z;
+        }
+    }
+    return nullptr;
+}
+
+bool isSummerTime(const TimeZoneRule& z, const DateTimeValue& utc) {
+    if (!z.europeanSummer) {
+        return false;
+    }
+    int year = civilFromDays(utc.days).year;
+    return summerChange(year, 3) <= utc && utc < summerChange(year, 10);
+}
+
+int timeZoneOffsetAt(const TimeZoneRule& z, const DateTimeValue& utc) {
+    return z.standardMinutes + (isSummerTime(z, utc) ? 60 : 0);
+}
+
+DateTimeOffsetValue localInTimeZone(const DateTimeValue& local, const TimeZoneRule& z) {
+    int summer = z.standardMinutes + 60;
+    if (isSummerTime(z, DateTimeOffsetValue{local, summer}.utc())) {
+        return {local, summer};
+    }
+    DateTimeValue asWinter = DateTimeOffsetValue{local, z.standardMinutes}.utc();
+    if (isSummerTime(z, asWinter)) {
+        return DateTimeOffsetValue::fromUtc(asWinter, summer);  // in the skipped hour
+    }
+    return {local, z.standardMinutes};
+}
+
 }  // namespace tsql

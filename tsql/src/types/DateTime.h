@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -187,6 +188,22 @@ std::optional<DateTimeOffsetValue> dateTimeOffsetOf(const Value& v);
 
 // A DATETIMEOFFSET Value rounded to the type's fraction digits (the caller checks the range).
 Value makeDateTimeOffsetValue(DateTimeOffsetValue v, TypeInfo type);
+
+// The time zones AT TIME ZONE and sys.time_zone_info know, by their Windows names: UTC and the
+// zones of the European Union's summer time (one hour more from 01:00 UTC on the last Sunday of
+// March to 01:00 UTC on the last Sunday of October, the rule applied to every year).
+struct TimeZoneRule {
+    std::string_view name;
+    int standardMinutes;
+    bool europeanSummer;
+};
+std::span<const TimeZoneRule> timeZones();
+const TimeZoneRule* findTimeZone(std::string_view name);  // case-insensitive; nullptr when unknown
+bool isSummerTime(const TimeZoneRule& z, const DateTimeValue& utc);
+int timeZoneOffsetAt(const TimeZoneRule& z, const DateTimeValue& utc);  // minutes
+// A local time of the zone with its offset: a time in the hour the clock skips moves ahead to
+// summer time, a time in the hour it repeats keeps summer time (as SQL Server does).
+DateTimeOffsetValue localInTimeZone(const DateTimeValue& local, const TimeZoneRule& z);
 
 // CONVERT(varchar, v, style) of a DATETIMEOFFSET: the style of the local time, the offset after
 // the styles that show a time of day with the date (0, 9, 13, 20, 21, 25, 100, 109, 113, 120, 121),
