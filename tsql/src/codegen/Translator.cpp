@@ -2725,20 +2725,33 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
         if (!s.orderBy.empty()) {
             sql += " ORDER BY ";
             for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
-                const Expr& oe = *s.orderBy[i].expr;
+                // An output by position or name, with a COLLATE of its own or the output's.
+                const Expr* oe = s.orderBy[i].expr.get();
+                std::optional<CollationId> named;
+                if (oe->kind == ExprKind::Collate) {
+                    named = collationNamed(oe->op);
+                    oe = oe->args[0].get();
+                }
                 std::string term;
-                if (oe.kind == ExprKind::Literal && oe.literal.isInteger()) {
-                    term = std::to_string(oe.literal.asInteger());
-                } else if (oe.kind == ExprKind::Column) {
+                std::optional<std::size_t> output;
+                if (oe->kind == ExprKind::Literal && oe->literal.isInteger()) {
+                    term = std::to_string(oe->literal.asInteger());
+                    std::int64_t n = oe->literal.asInteger();
+                    if (n >= 1 && n <= static_cast<std::int64_t>(result.columns.size())) {
+                        output = static_cast<std::size_t>(n - 1);
+                    }
+                } else if (oe->kind == ExprKind::Column) {
                     for (std::size_t c = 0; c < result.columns.size(); ++c) {
-                        if (sameName(result.columns[c].name, oe.parts.back())) {
+                        if (sameName(result.columns[c].name, oe->parts.back())) {
                             term = std::to_string(c + 1);
-                            if (isStringType(result.columns[c].type.id)) {
-                                term += collateClause(collations[c].id);
-                            }
+                            output = c;
                             break;
                         }
                     }
+                }
+                if (output && isStringType(result.columns[*output].type.id) &&
+                    (named || oe->kind == ExprKind::Column)) {
+                    term += collateClause(named.value_or(collations[*output].id));
                 }
                 if (term.empty()) {
                     raiseError(104,
