@@ -507,7 +507,7 @@ void Catalog::createModule(ModuleDef def) {
     // trigger after the DISABLE TRIGGER that switched it off.
     std::string stored = def.definition;
     if (def.disabled) {
-        stored = "DISABLE TRIGGER " + bracket(def.name) + " ON " + bracket(def.table) + "\n" + stored;
+        stored = "DISABLE TRIGGER " + bracket(def.name) + " ON " + bracketRef(def.table) + "\n" + stored;
     }
     if (!def.quotedIdentifier) {
         stored = std::string(kQuotedIdentifierOff) + "\n" + stored;

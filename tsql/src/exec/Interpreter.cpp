@@ -3810,7 +3810,7 @@ void Interpreter::dropTrigger(const Statement& st) {
             if (st.ifExists) {
                 continue;
             }
-            raiseError(3701, "Cannot drop the trigger '" + name +
+            raiseError(3701, "Cannot drop the trigger '" + displayName(name) +
                                  "', because it does not exist or you do not have permission.", 11);
         }
         runInStatementTransaction([&] { s_.catalog().dropModule(name); });
@@ -3822,21 +3822,22 @@ void Interpreter::switchTrigger(const Statement& st) {
     const TableDef* table = s_.catalog().findTable(tableName);
     const ModuleDef* view = table ? nullptr : s_.catalog().findModule(tableName);
     if ((!table || table->temporary) && !(view && view->type == 'V')) {
-        raiseError(1088, "Cannot find the object \"" + tableName +
+        raiseError(1088, "Cannot find the object \"" + displayName(tableName) +
                              "\" because it does not exist or you do not have permissions.");
     }
-    const std::string& onName = table ? table->name : view->name;
+    const std::string onRef = table ? table->ref() : view->ref();
     std::vector<ModuleDef> changed;
     if (st.dropTargets.empty()) {
-        for (const ModuleDef* m : s_.catalog().triggersOn(onName)) {
+        for (const ModuleDef* m : s_.catalog().triggersOn(onRef)) {
             changed.push_back(*m);
         }
     }
     for (const auto& target : st.dropTargets) {
-        std::string name = objectRef(target);
+        // a trigger is in its table's schema
+        std::string name = target.size() == 1 ? objectRef(refSchema(onRef), target.back()) : objectRef(target);
         const ModuleDef* m = s_.catalog().findModule(name);
-        if (!m || m->type != 'T' || !sameName(m->table, onName)) {
-            raiseError(3705, "Cannot find the object \"" + name +
+        if (!m || m->type != 'T' || !sameRef(m->table, onRef)) {
+            raiseError(3705, "Cannot find the object \"" + displayName(objectRef(target)) +
                                  "\" because it does not exist or you do not have permissions.");
         }
         changed.push_back(*m);

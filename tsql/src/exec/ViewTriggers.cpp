@@ -38,10 +38,10 @@ const TableRef* findAlias(const TableRef* t, const std::string& alias) {
 std::string targetName(const Statement& st) {
     for (const auto& f : st.from) {
         if (const TableRef* t = findAlias(f.get(), st.target.back())) {
-            return t->parts.back();
+            return objectRef(t->parts);
         }
     }
-    return st.target.back();
+    return objectRef(st.target);
 }
 
 // SELECT [qualifier.]* FROM <the statement's FROM, or the view> WHERE <its condition>
@@ -70,7 +70,7 @@ const ModuleDef* Interpreter::viewWithInsteadOf(const Statement& st, char event)
         return nullptr;
     }
     const ModuleDef* view = s_.catalog().findModule(targetName(st));
-    if (!view || view->type != 'V' || triggersFor(view->name, event, true).empty()) {
+    if (!view || view->type != 'V' || triggersFor(view->ref(), event, true).empty()) {
         return nullptr;
     }
     return view;
@@ -78,7 +78,7 @@ const ModuleDef* Interpreter::viewWithInsteadOf(const Statement& st, char event)
 
 void Interpreter::insteadOfView(const Statement& st, const ModuleDef& view, char event) {
     if (!st.output.empty()) {
-        raiseError(334, "The target table 'dbo." + view.name +
+        raiseError(334, "The target table '" + qualifiedName(view.ref()) +
                             "' of the DML statement cannot have any enabled triggers if the statement "
                             "contains an OUTPUT clause without INTO clause.");
     }
@@ -93,7 +93,8 @@ void Interpreter::insteadOfView(const Statement& st, const ModuleDef& view, char
         SelectItem star;
         star.star = true;
         all->items.push_back(std::move(star));
-        all->from.push_back(viewRef({view.name}));
+        all->from.push_back(viewRef(view.schema.empty() ? std::vector<std::string>{view.name}
+                                                        : std::vector<std::string>{view.schema, view.name}));
         std::vector<ParamRef> params;
         Translator tr(s_, params);
         for (const Column& c : tr.select(*all).columns) {
@@ -103,7 +104,7 @@ void Interpreter::insteadOfView(const Statement& st, const ModuleDef& view, char
             shape.columns.push_back(std::move(col));
         }
     }
-    Firing firing = firingFor(view.name, event);
+    Firing firing = firingFor(view.ref(), event);
     TriggerRollbackEnd rollbackEnd{*this};
     long long rows = 0;
     runInStatementTransaction([&] {
