@@ -628,6 +628,10 @@ Value convertNonNull(const Value& v, TypeId from, const TypeInfo& target, int st
         return toBinary(v, from, target, style);
     }
     if (to == TypeId::SqlVariant) {
+        if (from == TypeId::DateTimeOffset) {
+            // A variant keeps no base type: hold the text, not the storage form that starts with UTC.
+            return Value({TypeId::NVarChar, 34}, textForString(v, from, TypeId::NVarChar, -1));
+        }
         return v;
     }
     throwExplicitNotAllowed(from, to);
