@@ -156,13 +156,18 @@ std::int64_t Catalog::storedVersion() const {
 
 void Catalog::bumpStoredVersion() {
     // Under the write lock the UPDATE takes, so that two sessions never count to the same number.
-    execSql(db_, "SAVEPOINT tsql_version; UPDATE main.__tsql_meta SET value=value+1 WHERE key='schema_version'");
+    execSql(db_, "SAVEPOINT tsql_version");
     try {
+        execSql(db_, "UPDATE main.__tsql_meta SET value=value+1 WHERE key='schema_version'");
         const std::int64_t next = storedVersion() % std::numeric_limits<std::int32_t>::max() + 1;
         execSql(db_, "PRAGMA main.user_version=" + std::to_string(next) + "; RELEASE tsql_version");
         loadedStoredVersion_ = next;
     } catch (...) {
-        execSql(db_, "ROLLBACK TO tsql_version; RELEASE tsql_version");
+        try {
+            execSql(db_, "ROLLBACK TO tsql_version; RELEASE tsql_version");
+        } catch (const std::exception&) {
+            // SQLite ended the transaction itself; the error that did it is the one to report.
+        }
         throw;
     }
     ++version_;
