@@ -3315,14 +3315,47 @@ void Interpreter::dropDeferredStorage() {
 }
 
 void Interpreter::popFrame() {
+    constexpr std::size_t kIdleReturnTables = 16;
     Frame& f = s_.frames.back();
     for (const auto& name : f.tempTables) {
         dropStorage(name);
     }
     for (const auto& [var, table] : f.tableVariables) {
+        if (table == f.returnTable && s_.idleReturnTables.size() < kIdleReturnTables) {
+            s_.idleReturnTables.emplace(f.returnTableKey, table);
+            continue;
+        }
         dropStorage(table);
     }
     s_.frames.pop_back();
+}
+
+// The RETURNS table of a multi-statement function's call: one an earlier call left, emptied, or a
+// new one.
+void Interpreter::declareReturnTable(const Statement& def, const std::string& key) {
+    auto& idle = s_.idleReturnTables;
+    for (auto it = idle.find(key); it != idle.end(); it = idle.find(key)) {
+        std::string table = std::move(it->second);
+        idle.erase(it);
+        const TableDef* t = s_.catalog().findTable(table);
+        if (!t) {
+            continue;  // its storage went with a rollback
+        }
+        try {
+            execSql(s_.db(), "DELETE FROM " + t->sqliteName());
+        } catch (const std::exception&) {
+            s_.catalog().dropTable(table);
+            continue;
+        }
+        s_.catalog().setIdentityCurrent(*t, std::nullopt);
+        s_.frames.back().tableVariables[nameKey(def.returnVariable)] = table;
+        s_.frames.back().returnTable = table;
+        s_.frames.back().returnTableKey = key;
+        return;
+    }
+    declareTableVariable(def.returnVariable, def.columnSpecs, def.constraints);
+    s_.frames.back().returnTable = s_.frames.back().tableVariables[nameKey(def.returnVariable)];
+    s_.frames.back().returnTableKey = key;
 }
 
 Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body,
@@ -3459,7 +3492,7 @@ void Interpreter::runFunction(const ModuleDef& m, const std::vector<Value>& args
     }
     FrameHooks hooks;
     if (rows) {
-        hooks.start = [&] { declareTableVariable(def.returnVariable, def.columnSpecs, def.constraints); };
+        hooks.start = [&] { declareReturnTable(def, m.ref() + "\n" + m.definition); };
         hooks.end = [&] { *rows = tableVariableRows(def.returnVariable); };
     }
     BatchResult scratch;  // a function gives no rows or counts of its own

@@ -101,6 +101,7 @@ class Interpreter {
     void declare(const Statement& st);
     void declareTableVariable(const std::string& name, const std::vector<ColumnSpec>& columns,
                               const std::vector<ConstraintSpec>& constraints);
+    void declareReturnTable(const Statement& def, const std::string& key);
     void setVariable(const Statement& st);
     void setOption(const Statement& st);
     Flow ifStatement(const Statement& st);

@@ -94,6 +94,8 @@ struct Frame {
     Value returnValue = Value::integer(0);
     std::optional<TypeInfo> functionReturns;  // the frame of a scalar function: RETURN's type
     bool functionTable = false;               // the frame of a multi-statement table-valued function
+    // ... and its RETURNS table, which goes back to SessionImpl::idleReturnTables under this key.
+    std::string returnTable, returnTableKey;
     std::map<std::string, std::string> tableVariables;  // @t -> its temp table name
     // The frame of a trigger: its name, the event that fired it ('I', 'U', 'D'), the columns
     // UPDATE(column) is true for, and the tables that `inserted` and `deleted` name.
@@ -285,6 +287,10 @@ class SessionImpl {
     int tableVariableSerial = 0;
     int functionDepth = 0;  // user-defined functions running (called by a statement)
     std::vector<std::string> deferredDrops;  // DROP TABLE of storage a running statement kept from going
+    // The RETURNS tables of ended multi-statement function calls (key: the function and its
+    // definition), emptied for the next call: making and dropping a table changes the schema,
+    // which costs more than the call, and every prepared statement is prepared again after it.
+    std::multimap<std::string, std::string> idleReturnTables;
     std::uint64_t frameSerial = 0;
     // Prepared statements by SQLite text, for batches that differ only in their constants' plans.
     std::map<std::string, std::pair<std::uint64_t, std::shared_ptr<Statement3>>> preparedStatements;
