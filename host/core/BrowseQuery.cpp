@@ -135,6 +135,57 @@ std::string plainText(tsql::TypeId type, const std::string& value) {
     }
 }
 
+bool consistsOf(const std::string& text, const char* characters) {
+    return text.find_first_not_of(characters) == std::string::npos;
+}
+
+bool containsIgnoringCase(const std::string& shown, const std::string& text) {
+    if (text.size() > shown.size()) {
+        return false;
+    }
+    for (size_t from = 0; from + text.size() <= shown.size(); ++from) {
+        if (strncasecmp(shown.c_str() + from, text.c_str(), text.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the column can show the text at all: a number shows only digits, its sign and comma,
+// a date digits, points, colons and a space; so the server need not write out every row's
+// number or date for a word.
+bool mayShow(const SearchedColumn& column, const std::string& text) {
+    if (column.declaration.masked) {
+        return consistsOf(text, "*") && text.size() <= 5;
+    }
+    if (column.type == tsql::TypeId::Bit) {
+        return containsIgnoringCase("Ano", text) || containsIgnoringCase("Ne", text);
+    }
+    if (!column.declaration.conversion.empty()) {
+        return true;
+    }
+    switch (column.type) {
+        case tsql::TypeId::TinyInt:
+        case tsql::TypeId::SmallInt:
+        case tsql::TypeId::Int:
+        case tsql::TypeId::BigInt:
+            return consistsOf(text, "-0123456789");
+        case tsql::TypeId::Numeric:
+        case tsql::TypeId::Money:
+        case tsql::TypeId::SmallMoney:
+        case tsql::TypeId::Float:
+        case tsql::TypeId::Real:
+            return consistsOf(text, "-0123456789,");
+        case tsql::TypeId::Date:
+        case tsql::TypeId::DateTime:
+        case tsql::TypeId::DateTime2:
+        case tsql::TypeId::SmallDateTime:
+            return consistsOf(text, "0123456789.: ");
+        default:
+            return true;
+    }
+}
+
 bool isDecimal(tsql::TypeId type) {
     return type == tsql::TypeId::Numeric || type == tsql::TypeId::Money || type == tsql::TypeId::SmallMoney ||
            type == tsql::TypeId::Float || type == tsql::TypeId::Real;
@@ -190,6 +241,9 @@ void BrowseQuery::setSearch(const std::vector<SearchedColumn>& columns, const st
     }
     const std::string pattern = SqlText::literal("%" + escapedForLike(searched) + "%");
     for (const SearchedColumn& column : columns) {
+        if (!mayShow(column, searched)) {
+            continue;
+        }
         const std::string shown = shownText(column, "X." + SqlText::identifier(column.name));
         if (!shown.empty()) {
             search_ += (search_.empty() ? "" : "\r  OR ") + std::string("(") + shown + ") LIKE " + pattern;

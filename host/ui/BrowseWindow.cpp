@@ -1,6 +1,7 @@
 #include "ui/BrowseWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <functional>
 #include <QHBoxLayout>
@@ -315,6 +316,11 @@ void BrowseWindow::search() {
     if (!filled_) {
         return;
     }
+    // On a large browse the server may look through every row for the first page.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
     try {
         load();
     } catch (const std::exception& e) {
