@@ -1604,6 +1604,10 @@ void Interpreter::dml(const Statement& st) {
         insteadOfView(st, *view, verb);
         return;
     }
+    if (StatementPtr onTable = throughView(st)) {
+        dml(*onTable);
+        return;
+    }
     auto p = plan(st, 0, [&](Translator& tr, CompiledPlan& cp) {
         TranslatedDml d = st.kind == StatementKind::Insert   ? tr.insert(st)
                           : st.kind == StatementKind::Update ? tr.update(st)
