@@ -3305,7 +3305,11 @@ void Interpreter::dropStorage(const std::string& name) {
 }
 
 void Interpreter::dropDeferredStorage() {
-    if (s_.deferredDrops.empty() || anyStatementRunning(s_.db())) {
+    if (s_.deferredDrops.empty()) {
+        return;
+    }
+    s_.catalog().releaseVersionRead();  // (a read kept open for the next statements)
+    if (anyStatementRunning(s_.db())) {
         return;
     }
     std::vector<std::string> drops;
