@@ -287,10 +287,7 @@ void Interpreter::runTopLevel(const std::vector<StatementPtr>& statements) {
     } release{s_.catalog()};
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const StatementPtr& st = statements[i];
-        const bool onlyReads = (st->kind == StatementKind::Select && st->select && st->select->into.empty()) ||
-                               st->kind == StatementKind::Declare || st->kind == StatementKind::SetVariable ||
-                               st->kind == StatementKind::SetOption;
-        if (!onlyReads) {
+        if (!onlyReads(*st)) {
             s_.catalog().releaseVersionRead();
         }
         Flow f;
@@ -308,6 +305,47 @@ void Interpreter::runTopLevel(const std::vector<StatementPtr>& statements) {
             return;
         }
     }
+}
+
+// Whether a statement only reads the file: declarations, variable assignments, SET options,
+// queries, and EXEC of a procedure made of nothing else.
+bool Interpreter::onlyReads(const Statement& st, int depth) {
+    if (st.locksForUpdate) {
+        return false;
+    }
+    switch (st.kind) {
+        case StatementKind::Select:
+            return st.select && st.select->into.empty();
+        case StatementKind::Declare:
+        case StatementKind::SetVariable:
+        case StatementKind::SetOption:
+        case StatementKind::Return:
+            return true;
+        case StatementKind::Exec:
+            return depth < 4 && procedureOnlyReads(st, depth);
+        default:
+            return false;
+    }
+}
+
+bool Interpreter::procedureOnlyReads(const Statement& call, int depth) {
+    if (call.procExpr || call.target.empty()) {
+        return false;
+    }
+    const std::string name = objectRef(call.target);
+    const ModuleDef* proc = sameName(name, "sp_executesql") ? nullptr : s_.catalog().findModule(name);
+    if (!proc || proc->type != 'P') {
+        return false;
+    }
+    std::shared_ptr<Batch> parsed;
+    try {
+        parsed = s_.parseModule(*proc);
+    } catch (const SqlError&) {
+        return false;  // the call reports it
+    }
+    const Statement& def = *parsed->statements.at(0);
+    return std::all_of(def.body.begin(), def.body.end(),
+                       [&](const StatementPtr& b) { return onlyReads(*b, depth + 1); });
 }
 
 Interpreter::Flow Interpreter::runBlock(const std::vector<StatementPtr>& statements) {

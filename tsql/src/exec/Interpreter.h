@@ -17,7 +17,9 @@ class Interpreter {
   public:
     enum class Flow { Normal, Break, Continue, Return };
 
-    explicit Interpreter(SessionImpl& session) : s_(session) {}
+    explicit Interpreter(SessionImpl& session) : s_(session) {
+        keepAlive_.reserve(4);  // the batch, and the procedures it calls
+    }
 
     // A whole batch: syntax checked first; errors end up in the session's result.
     // With `parameters`, those variables are declared for the batch and read back at its end.
@@ -31,6 +33,8 @@ class Interpreter {
 
   private:
     void runTopLevel(const std::vector<StatementPtr>& statements);
+    bool onlyReads(const Statement& st, int depth = 0);
+    bool procedureOnlyReads(const Statement& call, int depth);
     Flow executeGuarded(const Statement& st);
     Flow execute(const Statement& st);
     void handleError(Message m, const Statement& st, bool terminating, bool raiserror = false);
