@@ -770,6 +770,9 @@ Value assignToColumn(const Value& v, const TypeInfo& colIn, std::string_view, st
 }
 
 Value assignToVariable(const Value& v, const TypeInfo& typeIn) {
+    if (!isStringType(typeIn.id) && !isBinaryType(typeIn.id)) {
+        return implicitConvert(v, typeIn);  // which fills in the declaration's defaults itself
+    }
     TypeInfo type = declarationDefaults(typeIn);
     if (v.isNull()) {
         return Value::null(type);
