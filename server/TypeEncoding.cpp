@@ -98,9 +98,23 @@ std::string textOf(const Value& v) {
     return v.isText() ? v.asText() : tsql::renderValue(v);
 }
 
+// The value's units at `scale` decimals (rounded half away from zero, as the engine rounds).
 std::optional<Int128> scaledOf(const Value& v, int scale) {
     if (v.isInteger()) {
         return static_cast<Int128>(v.asInteger()) * pow10(scale);
+    }
+    if (v.isDecimal()) {
+        tsql::Decimal d = v.asDecimal();
+        if (d.scale <= scale) {
+            return d.units * pow10(scale - d.scale);
+        }
+        Int128 divisor = pow10(d.scale - scale);
+        Int128 q = d.units / divisor;
+        Int128 r = d.units % divisor;
+        if ((r < 0 ? -r : r) * 2 >= divisor) {
+            q += d.units < 0 ? -1 : 1;
+        }
+        return q;
     }
     return parseScaled(textOf(v), scale);
 }
@@ -109,19 +123,16 @@ std::int64_t integerOf(const Value& v) {
     if (v.isInteger()) {
         return v.asInteger();
     }
-    if (v.isDouble()) {
-        return static_cast<std::int64_t>(std::llround(v.asDouble()));
+    if (v.isDouble() || v.isDecimal()) {
+        return static_cast<std::int64_t>(std::llround(v.asNumber()));
     }
     auto s = scaledOf(v, 0);
     return s ? static_cast<std::int64_t>(*s) : 0;
 }
 
 double doubleOf(const Value& v) {
-    if (v.isDouble()) {
-        return v.asDouble();
-    }
-    if (v.isInteger()) {
-        return static_cast<double>(v.asInteger());
+    if (v.isDouble() || v.isInteger() || v.isDecimal()) {
+        return v.asNumber();
     }
     return std::strtod(textOf(v).c_str(), nullptr);
 }
@@ -687,23 +698,6 @@ Value dateTimeOffsetParameter(std::int64_t utcDaysSince1900, std::int64_t ticks,
     return tsql::makeDateTimeOffsetValue(v, type);
 }
 
-std::string scaledText(Int128 v, int scale) {
-    bool negative = v < 0;
-    auto u = static_cast<unsigned __int128>(negative ? -v : v);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
-        u /= 10;
-    } while (u > 0);
-    while (static_cast<int>(digits.size()) <= scale) {
-        digits.insert(digits.begin(), '0');
-    }
-    if (scale > 0) {
-        digits.insert(digits.end() - scale, '.');
-    }
-    return negative ? "-" + digits : digits;
-}
-
 }  // namespace
 
 ParamType readTypeInfo(ByteReader& in) {
@@ -884,7 +878,7 @@ Value readValue(ByteReader& in, const ParamType& t) {
             } else {
                 throw ProtocolError("invalid money length");
             }
-            return Value::text(scaledText(m, 4), TypeId::VarChar);
+            return Value(e, tsql::Decimal{m, 4});
         }
         case tds::kNumericN:
         case tds::kDecimalN:
@@ -903,7 +897,7 @@ Value readValue(ByteReader& in, const ParamType& t) {
                 throw ProtocolError("numeric value out of range");
             }
             auto v = static_cast<Int128>(u);
-            return Value::text(scaledText(positive ? v : -v, w.scale), TypeId::VarChar);
+            return Value(e, tsql::Decimal{positive ? v : -v, w.scale});
         }
         case tds::kDateTime:
         case tds::kDateTim4:

@@ -96,13 +96,13 @@ void TsqlWorkload::insertRow(int key) {
 double TsqlWorkload::cursorSum(int key) {
     last_ = session_.execute(kCursorHead + std::to_string(key) + " AND " +
                              std::to_string(key + kCursorRows - 1) + kCursorTail);
-    return onlyResult(last_).rows[0][0].asDouble();
+    return onlyResult(last_).rows[0][0].asNumber();
 }
 
 double TsqlWorkload::procedureOutput(int key) {
     last_ = session_.execute("SET NOCOUNT ON DECLARE @m NUMERIC(19,6) EXEC dbo.MnozRadku " +
                              std::to_string(key) + ", @m OUTPUT SELECT @m");
-    return onlyResult(last_).rows[0][0].asDouble();
+    return onlyResult(last_).rows[0][0].asNumber();
 }
 
 void TsqlWorkload::updateWithJoin(int key) {

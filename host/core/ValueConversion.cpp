@@ -82,14 +82,15 @@ com::Variant ValueConversion::toVariant(const tsql::Value& value, const tsql::Ty
     if (value.isInteger()) {
         return integerVariant(value.asInteger(), id);
     }
-    if (value.isDouble()) {
+    if (value.isDouble() || value.isDecimal()) {
+        double d = value.asNumber();
         if (id == tsql::TypeId::Bit) {
-            return com::Variant(value.asDouble() != 0);
+            return com::Variant(d != 0);
         }
         if (isWholeNumberType(id)) {
-            return com::Variant(static_cast<int32_t>(value.asDouble()));
+            return com::Variant(static_cast<int32_t>(d));
         }
-        return com::Variant(value.asDouble());
+        return com::Variant(d);
     }
     if (id == tsql::TypeId::DateTimeOffset) {
         return com::Variant(tsql::renderValue(value));  // a date with its offset has no OLE date form

@@ -93,8 +93,8 @@ double HostSqlFixture::number(std::string_view batch) {
     const auto value = scalar(batch);
     if (value.isInteger())
         return static_cast<double>(value.asInteger());
-    if (value.isDouble())
-        return value.asDouble();
+    if (value.isDouble() || value.isDecimal())
+        return value.asNumber();
     ADD_FAILURE() << "not a number: " << tsql::renderValue(value) << " from: " << batch;
     return 0;
 }

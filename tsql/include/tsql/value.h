@@ -2,7 +2,8 @@
 //
 // Storage forms (the same in SQLite columns, bound parameters and Value):
 //   BIT, TINYINT, SMALLINT, INT, BIGINT        -> int64
-//   NUMERIC/DECIMAL(p,s), MONEY, SMALLMONEY    -> double, rounded to the scale on assignment
+//   NUMERIC/DECIMAL(p,s), MONEY, SMALLMONEY    -> Decimal (exact, at the type's scale) in Value; in
+//                                                SQLite see exec/ValueBinding
 //   FLOAT, REAL                                -> double
 //   CHAR/VARCHAR/NCHAR/NVARCHAR/TEXT/NTEXT/SYSNAME -> UTF-8 text
 //   DATETIME      -> text "YYYY-MM-DD HH:MM:SS.fff" (rounded to 1/300 s, shown in ms)
@@ -79,9 +80,25 @@ struct TypeInfo {
 
 using Blob = std::vector<std::uint8_t>;
 
+// An exact decimal, enough for SQL Server's 38 digits: value = units / 10^scale.
+struct Decimal {
+    __int128 units = 0;
+    int scale = 0;
+
+    bool operator==(const Decimal&) const = default;  // the same units at the same scale
+};
+
+// The nearest double (correctly rounded).
+double decimalToDouble(const Decimal& d);
+// Fixed notation with exactly d.scale decimals: "-12.500".
+std::string decimalToText(const Decimal& d);
+// The decimal nearest to `v` at `scale` decimals (its shortest decimal form, rounded half away
+// from zero); zero for infinities, NaN and magnitudes of 10^38 and more.
+Decimal decimalAtScale(double v, int scale);
+
 class Value {
 public:
-    using Storage = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
+    using Storage = std::variant<std::monostate, std::int64_t, double, std::string, Blob, Decimal>;
 
     Value() = default;
     Value(TypeInfo type, Storage data) : type_(type), data_(std::move(data)) {}
@@ -90,7 +107,10 @@ public:
     static Value integer(std::int64_t v, TypeId id = TypeId::Int) { return Value({id}, v); }
     static Value floating(double v) { return Value({TypeId::Float}, v); }
     static Value numeric(double v, int precision, int scale) {
-        return Value({TypeId::Numeric, 0, precision, scale}, v);
+        return Value({TypeId::Numeric, 0, precision, scale}, decimalAtScale(v, scale));
+    }
+    static Value numeric(Decimal v, int precision) {
+        return Value({TypeId::Numeric, 0, precision, v.scale}, v);
     }
     static Value text(std::string v, TypeId id = TypeId::NVarChar) {
         int len = static_cast<int>(v.size());
@@ -110,11 +130,26 @@ public:
     bool isDouble() const { return std::holds_alternative<double>(data_); }
     bool isText() const { return std::holds_alternative<std::string>(data_); }
     bool isBlob() const { return std::holds_alternative<Blob>(data_); }
+    bool isDecimal() const { return std::holds_alternative<Decimal>(data_); }
 
     std::int64_t asInteger() const { return std::get<std::int64_t>(data_); }
     double asDouble() const { return std::get<double>(data_); }
     const std::string& asText() const { return std::get<std::string>(data_); }
     const Blob& asBlob() const { return std::get<Blob>(data_); }
+    const Decimal& asDecimal() const { return std::get<Decimal>(data_); }
+    // Any number (integer, float or decimal) as the nearest double; 0 for other values.
+    double asNumber() const {
+        if (auto* i = std::get_if<std::int64_t>(&data_)) {
+            return static_cast<double>(*i);
+        }
+        if (auto* d = std::get_if<double>(&data_)) {
+            return *d;
+        }
+        if (auto* x = std::get_if<Decimal>(&data_)) {
+            return decimalToDouble(*x);
+        }
+        return 0;
+    }
     // The text itself, to grow it in place (SET @s += ...); null when the value is no text.
     std::string* textStorage() { return std::get_if<std::string>(&data_); }
 

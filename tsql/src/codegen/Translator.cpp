@@ -12,6 +12,7 @@
 #include "parser/Parser.h"
 #include "types/Builtins.h"
 #include "types/Convert.h"
+#include "types/Decimal.h"
 #include "types/Operators.h"
 #include "types/TypeSystem.h"
 
@@ -72,6 +73,12 @@ bool isApproxOrExact(TypeId id) {
     raiseError(208, "Invalid object name '" + joinNames(parts) + "'.");
 }
 
+// Whether values of the type may be stored as ordered decimal keys (more than 15 digits, see
+// storedAsDouble): SQLite orders those among its numbers only through tsql_decimal_key.
+bool mayHoldDecimalKeys(const TypeInfo& t) {
+    return (t.id == TypeId::Numeric && (t.precision == 0 || t.precision > 15)) || t.id == TypeId::Money;
+}
+
 // Whether values of `from` are already valid storage of `to` for an implicit conversion.
 bool storageCompatible(const TypeInfo& from, const TypeInfo& to) {
     if (from.id == TypeId::Null || from.id == to.id) {
@@ -79,6 +86,9 @@ bool storageCompatible(const TypeInfo& from, const TypeInfo& to) {
     }
     if (isIntegerFamily(from.id) && isIntegerFamily(to.id)) {
         return true;
+    }
+    if (mayHoldDecimalKeys(from) && !isExactNumericType(to.id)) {
+        return false;  // a decimal key is no float
     }
     if (isNumericType(from.id) && isApproxOrExact(to.id)) {
         return true;  // SQLite compares and adds integers and reals alike
@@ -203,7 +213,40 @@ bool anyString(const Sql& a, const Sql& b) {
 
 }  // namespace
 
+// The value as SQLite must order it: text under the engine's collation, a decimal that may be a
+// key as its key.
+std::string Translator::orderedTerm(const Sql& s) {
+    if (!mayHoldDecimalKeys(s.type)) {
+        return textCollate(s);
+    }
+    if (s.isLiteral && s.literal.isDecimal()) {
+        std::string key = decimalKey(s.literal.asDecimal());
+        return literal(Value::binary(Blob(key.begin(), key.end()))).text;
+    }
+    return "tsql_decimal_key(" + s.text + ")";
+}
+
 // ---------------------------------------------------------------- literals and names
+
+// An exact number in SQL text, in the form the engine stores it.
+std::string Translator::decimalSql(const Decimal& d) {
+    if (!storedAsDouble(d)) {
+        static const char* hex = "0123456789ABCDEF";
+        std::string t = "X'";
+        for (unsigned char b : decimalKey(d)) {
+            t += hex[b >> 4];
+            t += hex[b & 15];
+        }
+        return t + "'";
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", decimalToDouble(d));
+    std::string t = buf;
+    if (t.find_first_of(".eE") == std::string::npos) {
+        t += ".0";
+    }
+    return t[0] == '-' ? "(" + t + ")" : t;
+}
 
 Sql Translator::literal(const Value& v) {
     Sql s;
@@ -214,6 +257,8 @@ Sql Translator::literal(const Value& v) {
         s.text = "NULL";
     } else if (v.isInteger()) {
         s.text = std::to_string(v.asInteger());
+    } else if (v.isDecimal()) {
+        s.text = decimalSql(v.asDecimal());
     } else if (v.isDouble()) {
         double d = v.asDouble();
         if (!std::isfinite(d)) {
@@ -576,6 +621,14 @@ Sql Translator::unary(const Expr& e, const Scope& scope) {
     r.type = a.type.id == TypeId::Bit || a.type.id == TypeId::TinyInt ? TypeInfo{TypeId::Int} : a.type;
     r.isAggregate = a.isAggregate;
     r.text = "(" + e.op + a.text + ")";
+    if (e.op == "-" && mayHoldDecimalKeys(a.type)) {
+        if (a.isLiteral && !a.literal.isNull()) {
+            Sql folded = literal(negateValue(a.literal));
+            folded.type = r.type;
+            return folded;
+        }
+        r.text = "tsql_negate(" + a.text + ", " + typeCode(a.type) + ")";
+    }
     return r;
 }
 
@@ -644,7 +697,7 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
                  a.text + ", " + b.text + ")";
         return r;
     }
-    if (!isNumericType(ta.id) || !isNumericType(tb.id)) {
+    if (!isNumericType(ta.id) || !isNumericType(tb.id) || mayHoldDecimalKeys(ta) || mayHoldDecimalKeys(tb)) {
         a = convert(a, r.type, false);
         b = convert(b, r.type, false);
     }
@@ -660,6 +713,15 @@ Sql Translator::compare(const Expr& e, const Scope& scope) {
     Sql r;
     r.type = {TypeId::Bit};
     r.isAggregate = aggregate;
+    // Equal decimals are stored alike, so = and <> need no key unless an integer of more than 15
+    // digits meets a decimal key.
+    bool ordering = e.op != "=" && e.op != "<>";
+    bool mixed = isIntegerType(a.type.id) || isIntegerType(b.type.id);
+    if ((mayHoldDecimalKeys(x.type) || mayHoldDecimalKeys(y.type)) && (ordering || mixed)) {
+        x.type = y.type = TypeInfo{TypeId::Numeric, 0, 38, 0};
+        r.text = "(" + orderedTerm(x) + " " + e.op + " " + orderedTerm(y) + ")";
+        return r;
+    }
     std::string left = x.text;
     if (anyString(x, y)) {
         CollationId id = isStringType(x.type.id) && isStringType(y.type.id)
@@ -842,6 +904,12 @@ Sql Translator::between(const Expr& e, const Scope& scope) {
     }
     Sql r;
     r.type = {TypeId::Bit};
+    if (mayHoldDecimalKeys(a2.type) || mayHoldDecimalKeys(lo2.type) || mayHoldDecimalKeys(hi2.type)) {
+        a2.type = lo2.type = hi2.type = TypeInfo{TypeId::Numeric, 0, 38, 0};
+        r.text = "(" + orderedTerm(a2) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + orderedTerm(lo2) +
+                 " AND " + orderedTerm(hi2) + ")";
+        return r;
+    }
     r.text = "(" + textCollate(a2, id) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo2.text + " AND " +
              hi2.text + ")";
     return r;
@@ -1097,7 +1165,14 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
     } else {  // MIN / MAX
         r.type = a.type;
         r.collation = a.collation;
-        r.text = (f == "MIN" ? "min(" : "max(") + textCollate(a) + ")";
+        r.text = (f == "MIN" ? "min(" : "max(") + orderedTerm(a) + ")";
+        if (mayHoldDecimalKeys(a.type)) {
+            // back from the key to the stored form; a window's OVER goes inside (see window)
+            keyedAggregate_ = windowed;
+            if (!windowed) {
+                r.text = "tsql_decimal_value(" + r.text + ")";
+            }
+        }
     }
     return r;
 }
@@ -1179,7 +1254,7 @@ std::string Translator::overClause(const Expr& e, const Scope& scope, bool& anyA
         }
         Sql o = expr(oe, scope);
         anyAggregate = anyAggregate || o.isAggregate;
-        sql += std::string(i ? ", " : w.partitionBy.empty() ? "ORDER BY " : " ORDER BY ") + textCollate(o) +
+        sql += std::string(i ? ", " : w.partitionBy.empty() ? "ORDER BY " : " ORDER BY ") + orderedTerm(o) +
                (w.orderBy[i].descending ? " DESC" : "");
     }
     if (!w.frameUnit.empty()) {
@@ -1260,6 +1335,10 @@ Sql Translator::window(const Expr& e, const Scope& scope) {
         anyAggregate = v.isAggregate;
     }
     r.text += overClause(e, scope, anyAggregate);
+    if (keyedAggregate_) {
+        r.text = "tsql_decimal_value(" + r.text + ")";
+        keyedAggregate_ = false;
+    }
     r.isAggregate = anyAggregate;
     r.isLiteral = false;
     return r;
@@ -2087,7 +2166,7 @@ TranslatedQuery Translator::orderedLiveAssignment(const SelectStmt& s, const Sco
     }
     inner += " ORDER BY ";
     for (std::size_t i = 0; i < s.orderBy.size(); ++i) {
-        inner += (i ? ", " : "") + textCollate(expr(*s.orderBy[i].expr, scope)) +
+        inner += (i ? ", " : "") + orderedTerm(expr(*s.orderBy[i].expr, scope)) +
                  (s.orderBy[i].descending ? " DESC" : "");
     }
     if (s.top) {
@@ -2314,6 +2393,11 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
     }
     // An ORDER BY term naming an output: its alias, or its expression when the outputs are packed.
     auto outputTerm = [&](std::size_t k) {
+        if (mayHoldDecimalKeys(outputs[k].second)) {
+            return orderedTerm(Sql{packed || outputs[k].first.empty() ? "(" + outputSql[k] + ")"
+                                                                     : quoteIdentifier(outputs[k].first),
+                                   outputs[k].second});
+        }
         std::string term = packed ? "(" + outputSql[k] + ")" : quoteIdentifier(outputs[k].first);
         return term + (isStringType(outputs[k].second.id) ? collateClause(q.collations[k].id) : "");
     };
@@ -2368,7 +2452,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                                         " is out of range of the number of items in the select list.");
                 }
                 term = std::to_string(n);
-                if (packed) {
+                if (packed || mayHoldDecimalKeys(outputs[static_cast<std::size_t>(n - 1)].second)) {
                     term = outputTerm(static_cast<std::size_t>(n - 1));
                 } else if (isStringType(outputs[static_cast<std::size_t>(n - 1)].second.id)) {
                     term += collateClause(q.collations[static_cast<std::size_t>(n - 1)].id);
@@ -2391,7 +2475,7 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                             145,
                             "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.");
                     }
-                    term = textCollate(ordered);
+                    term = orderedTerm(ordered);
                 }
             }
             sql += (i ? ", " : "") + term + (s.orderBy[i].descending ? " DESC" : "");
@@ -2407,7 +2491,8 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
             sql += " LIMIT " + top.text;
         } else if (!(top.isLiteral && !top.literal.isNull() &&
                      (top.literal.isInteger() ? top.literal.asInteger() >= 100
-                                              : top.literal.isDouble() && top.literal.asDouble() >= 100))) {
+                                              : (top.literal.isDouble() || top.literal.isDecimal()) &&
+                                                    top.literal.asNumber() >= 100))) {
             // TOP n PERCENT: n percent of the rows, rounded up.
             std::string share = "(count(*) * (" + top.text + ") / 100.0)";
             sql += " LIMIT (SELECT CAST(" + share + " AS INTEGER) + (" + share + " > CAST(" + share +

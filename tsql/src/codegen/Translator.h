@@ -104,6 +104,7 @@ class Translator {
     // Expression over one table's columns, unqualified (CHECK, computed columns, defaults).
     Sql tableExpression(const std::string& text, const TableDef& table);
     static std::string affinity(const TypeInfo& t, CollationId collation = kDefaultCollation);
+    static std::string decimalSql(const Decimal& d);
     // SQLite DDL of a table definition.
     std::string createTableSql(const TableDef& t);
     std::string refuseNullRowid(const std::string& value, const ColumnDef& c, const TableDef& t);
@@ -144,6 +145,7 @@ class Translator {
     std::string textCollate(const Sql& s);
     static std::string textCollate(const Sql& s, CollationId id);
     Sql collate(const Expr& e, const Scope& scope);
+    std::string orderedTerm(const Sql& s);
 
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
@@ -212,6 +214,7 @@ class Translator {
     bool wideResult_ = false;
     bool windowsAllowed_ = false;  // translating a select list or ORDER BY, where OVER may stand
     bool windowArgument_ = false;  // translating the argument of an aggregate with OVER
+    bool keyedAggregate_ = false;  // MIN/MAX over decimal keys: its OVER goes inside tsql_decimal_value
     int depth_ = 0;
     // Scalar subqueries nest in the SQL of one statement only so deep before SQLite's parser
     // overflows: `subqueryHeight_` counts the levels of the one being translated, and a deep one

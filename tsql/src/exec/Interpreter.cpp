@@ -4154,7 +4154,7 @@ std::string formatRaisError(const std::string& format, const std::vector<Value>&
                                          " does not match the expected type of the format specification.");
                 }
                 long long n = v.isInteger()  ? v.asInteger()
-                              : v.isDouble() ? static_cast<long long>(v.asDouble())
+                              : v.isDouble() || v.isDecimal() ? static_cast<long long>(v.asNumber())
                                              : implicitConvert(v, {TypeId::BigInt}).asInteger();
                 char buf[64];
                 std::string spec = "%" + flags + "ll" + std::string(1, type == 'i' ? 'd' : type);

@@ -213,6 +213,36 @@ void arithFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
+void negateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] { resultValue(ctx, negateValue(valueFromSqlite(argv[0], typeArg(ctx, argv, 1)))); });
+}
+
+// tsql_decimal_key(x): a number as the ordered key of its exact decimal (see decimalKey), so that
+// doubles, integers and stored keys sort together; NULL stays NULL.
+void decimalKeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::optional<Decimal> d = decimalFromSqlite(argv[0]);
+    if (!d) {  // no number: as it is (float infinities do not reach a decimal)
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    std::string key = decimalKey(*d);
+    sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+// tsql_decimal_value(key): the stored form of the decimal a key stands for.
+void decimalValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    std::optional<Decimal> d = decimalFromSqlite(argv[0]);
+    if (!d) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultDecimal(ctx, *d);
+}
+
 // tsql_like(text, pattern [, escape [, collation id]]): with a collation id, a NULL escape means none.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
@@ -577,20 +607,10 @@ void decimalTotalChange(sqlite3_context* ctx, sqlite3_value** argv, bool remove)
         return;
     }
     DecimalTotal* t = &*total;
-    std::optional<Decimal> d;
-    switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            return;
-        case SQLITE_INTEGER:
-            d = decimalFromInteger(sqlite3_value_int64(argv[0]));
-            break;
-        case SQLITE_FLOAT:
-            d = decimalFromDouble(sqlite3_value_double(argv[0]));
-            break;
-        default:
-            d = decimalFromText(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-            break;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        return;
     }
+    std::optional<Decimal> d = decimalFromSqlite(argv[0]);
     if (d) {
         d = addDecimal(t->sum, *d, remove);
     }
@@ -628,7 +648,7 @@ void decimalTotalFinal(sqlite3_context* ctx) {
     if (kind->averageScale >= 0) {
         r = divideDecimal(t->sum, decimalFromInteger(t->count), kind->averageScale).value_or(Decimal{});
     }
-    sqlite3_result_double(ctx, decimalToDouble(r));
+    resultDecimal(ctx, r);
 }
 
 void registerDecimalAggregate(sqlite3* db, SessionImpl* session, const std::string& name, int averageScale) {
@@ -706,6 +726,9 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_implicit", 3, det, session, implicitFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_assign", 5, det, session, assignFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_arith", 5, det, session, arithFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_negate", 2, det, session, negateFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_decimal_key", 1, det, session, decimalKeyFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_decimal_value", 1, det, session, decimalValueFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 4, det, session, likeFunction, nullptr, nullptr);

@@ -6,6 +6,7 @@
 
 #include "codegen/Translator.h"
 #include "types/Convert.h"
+#include "types/Decimal.h"
 #include "types/Render.h"
 #include "types/SqlErrors.h"
 #include "types/TypeSystem.h"
@@ -13,6 +14,24 @@
 namespace tsql {
 
 namespace {
+
+// A stored decimal at the scale of its static type (when it has one).
+Decimal atTypeScale(const Decimal& d, const TypeInfo& type) {
+    if (type.id == TypeId::Numeric && type.precision == 0) {
+        return d;
+    }
+    auto r = rescaleDecimal(d, type.id == TypeId::Numeric ? type.scale : 4);
+    return r ? *r : d;
+}
+
+// The decimal a stored double stands for (its shortest decimal form).
+Decimal exactFromDouble(double d, const TypeInfo& type) {
+    if (type.id == TypeId::Numeric && type.precision == 0) {
+        auto exact = decimalFromDouble(d);
+        return exact ? *exact : Decimal{};
+    }
+    return decimalAtScale(d, type.id == TypeId::Numeric ? type.scale : 4);
+}
 
 Value fixStorage(Value v, const TypeInfo& type) {
     if (v.isNull()) {
@@ -29,12 +48,37 @@ Value fixStorage(Value v, const TypeInfo& type) {
         if (v.isInteger()) {
             return Value(type, v.asInteger());
         }
+    } else if (isExactNumericType(id)) {
+        if (v.isDouble()) {
+            return Value(type, exactFromDouble(v.asDouble(), type));
+        }
+        if (v.isInteger()) {
+            return Value(type, atTypeScale(Decimal{v.asInteger(), 0}, type));
+        }
+        if (v.isDecimal()) {
+            return Value(type, atTypeScale(v.asDecimal(), type));
+        }
+        if (v.isBlob()) {
+            const Blob& b = v.asBlob();
+            if (auto d = decimalFromKey(b.data(), b.size())) {
+                return Value(type, atTypeScale(*d, type));
+            }
+        }
     } else if (isNumericType(id)) {
         if (v.isInteger()) {
             return Value(type, static_cast<double>(v.asInteger()));
         }
         if (v.isDouble()) {
             return Value(type, v.asDouble());
+        }
+        if (v.isDecimal()) {
+            return Value(type, decimalToDouble(v.asDecimal()));
+        }
+        if (v.isBlob()) {
+            const Blob& b = v.asBlob();
+            if (auto d = decimalFromKey(b.data(), b.size())) {
+                return Value(type, decimalToDouble(*d));
+            }
         }
     } else if (isStringType(id) || isDateTimeType(id) || id == TypeId::UniqueIdentifier) {
         if (v.isText()) {
@@ -137,6 +181,14 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
         rc = sqlite3_bind_int64(stmt, index, v.asInteger());
     } else if (v.isDouble()) {
         rc = sqlite3_bind_double(stmt, index, v.asDouble());
+    } else if (v.isDecimal()) {
+        const Decimal& d = v.asDecimal();
+        if (storedAsDouble(d)) {
+            rc = sqlite3_bind_double(stmt, index, decimalToDouble(d));
+        } else {
+            std::string key = decimalKey(d);
+            rc = sqlite3_bind_blob64(stmt, index, key.data(), key.size(), SQLITE_TRANSIENT);
+        }
     } else if (v.isText()) {
         rc = sqlite3_bind_text64(stmt, index, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT,
                                  SQLITE_UTF8);
@@ -148,6 +200,31 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     }
 }
 
+std::optional<Decimal> decimalFromSqlite(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return decimalFromInteger(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return decimalFromDouble(sqlite3_value_double(v));
+        case SQLITE_TEXT:
+            return decimalFromText(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+        case SQLITE_BLOB:
+            return decimalFromKey(static_cast<const unsigned char*>(sqlite3_value_blob(v)),
+                                  static_cast<std::size_t>(sqlite3_value_bytes(v)));
+        default:
+            return std::nullopt;
+    }
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+    if (storedAsDouble(d)) {
+        sqlite3_result_double(ctx, decimalToDouble(d));
+        return;
+    }
+    std::string key = decimalKey(d);
+    sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 void resultValue(sqlite3_context* ctx, const Value& v) {
     if (v.isNull()) {
         sqlite3_result_null(ctx);
@@ -155,6 +232,8 @@ void resultValue(sqlite3_context* ctx, const Value& v) {
         sqlite3_result_int64(ctx, v.asInteger());
     } else if (v.isDouble()) {
         sqlite3_result_double(ctx, v.asDouble());
+    } else if (v.isDecimal()) {
+        resultDecimal(ctx, v.asDecimal());
     } else if (v.isText()) {
         sqlite3_result_text(ctx, v.asText().data(), static_cast<int>(v.asText().size()), SQLITE_TRANSIENT);
     } else {

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ Value valueFromSqlite(sqlite3_value* v, const TypeInfo& type);
 Value columnValue(sqlite3_stmt* stmt, int column, const TypeInfo& type);
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
 void resultValue(sqlite3_context* ctx, const Value& v);
+
+// An exact number as SQLite holds it, and back (integers, stored doubles, decimals in their stored
+// form). Nothing for a value of another kind.
+std::optional<Decimal> decimalFromSqlite(sqlite3_value* v);
+void resultDecimal(sqlite3_context* ctx, const Decimal& d);
 
 // Several SQLite values in one BLOB, for more columns or function arguments than SQLite takes:
 // tsql_pack() writes them, unpackValues() appends them to `row` with their static types (the value

@@ -9,6 +9,7 @@
 #include "ast/ObjectRef.h"
 #include "parser/Lexer.h"
 #include "types/Collation.h"
+#include "types/Decimal.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
@@ -2909,6 +2910,16 @@ Value Parser::literalValue(const Token& t) {
     }
     if (isIntegerType(type.id)) {
         return Value(type, static_cast<std::int64_t>(std::strtoll(number.c_str(), nullptr, 10)));
+    }
+    if (isExactNumericType(type.id)) {
+        if (auto exact = decimalFromText(number)) {  // all 38 digits, exactly as written
+            if (type.id != TypeId::Numeric) {
+                exact = rescaleDecimal(*exact, 4);
+            }
+            if (exact) {
+                return Value(type, *exact);
+            }
+        }
     }
     return Value(type, std::strtod(number.c_str(), nullptr));
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "types/BuiltinSupport.h"
+#include "types/Decimal.h"
 #include "types/NumberText.h"
 #include "types/Operators.h"
 #include "types/SqlErrors.h"
@@ -52,7 +53,58 @@ Value numberIn(double v, const TypeInfo& type) {
     if (type.id == TypeId::Numeric && std::fabs(v) >= std::pow(10.0, type.precision - type.scale)) {
         throwOverflowConverting("expression", TypeId::Numeric);
     }
+    if (isExactNumericType(type.id)) {
+        return Value(type, decimalAtScale(v, type.id == TypeId::Numeric ? type.scale : 4));
+    }
     return Value(type, v);
+}
+
+// An exact result in `type` (NUMERIC, MONEY), overflow checked (8115).
+Value decimalIn(std::optional<Decimal> d, const TypeInfo& type) {
+    int scale = type.id == TypeId::Numeric ? type.scale : 4;
+    if (d) {
+        d = rescaleDecimal(*d, scale);
+    }
+    if (!d || (type.id == TypeId::Numeric && !fitsPrecision(*d, type.precision))) {
+        throwOverflowConverting("expression", type.id);
+    }
+    return Value(type, *d);
+}
+
+// The argument rounded to `digits` decimals (negative: tens, hundreds), at its own scale.
+std::optional<Decimal> roundedDecimal(const Decimal& d, int digits, bool truncate) {
+    if (digits >= d.scale) {
+        return d;
+    }
+    auto r = rescaleDecimal(d, std::max(digits, -38), truncate);
+    if (!r) {
+        return std::nullopt;
+    }
+    if (r->scale < 0) {  // back to scale 0: units of 10^-scale
+        Decimal back{r->units, 0};
+        for (int i = r->scale; i < 0; ++i) {
+            if (__builtin_mul_overflow(back.units, static_cast<__int128>(10), &back.units)) {
+                return std::nullopt;
+            }
+        }
+        r = back;
+    }
+    return rescaleDecimal(*r, d.scale);
+}
+
+// Whole number toward -infinity (floor) or +infinity (ceiling).
+Decimal wholeDecimal(const Decimal& d, bool up) {
+    Decimal cut = *rescaleDecimal(d, 0, true);
+    auto back = rescaleDecimal(cut, d.scale);
+    if (back && back->units != d.units) {
+        bool below = d.units < back->units;  // only when negative
+        if (up && !below) {
+            cut.units += 1;
+        } else if (!up && below) {
+            cut.units -= 1;
+        }
+    }
+    return cut;
 }
 
 Value absEval(Args a, const FunctionContext&) {
@@ -67,6 +119,11 @@ Value absEval(Args a, const FunctionContext&) {
         }
         return numberIn(static_cast<double>(n < 0 ? -n : n), t);
     }
+    if (a[0].isDecimal()) {
+        Decimal d = a[0].asDecimal();
+        d.units = d.units < 0 ? -d.units : d.units;
+        return decimalIn(d, t);
+    }
     return numberIn(std::fabs(floatArg(a[0])), t);
 }
 
@@ -74,14 +131,22 @@ Value ceilingEval(Args a, const FunctionContext&) {
     if (a[0].isNull()) {
         return Value::null();
     }
-    return numberIn(std::ceil(floatArg(a[0])), wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])}));
+    TypeInfo t = wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    if (a[0].isDecimal()) {
+        return decimalIn(wholeDecimal(a[0].asDecimal(), true), t);
+    }
+    return numberIn(std::ceil(floatArg(a[0])), t);
 }
 
 Value floorEval(Args a, const FunctionContext&) {
     if (a[0].isNull()) {
         return Value::null();
     }
-    return numberIn(std::floor(floatArg(a[0])), wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])}));
+    TypeInfo t = wholeType(std::vector<TypeInfo>{staticTypeOf(a[0])});
+    if (a[0].isDecimal()) {
+        return decimalIn(wholeDecimal(a[0].asDecimal(), false), t);
+    }
+    return numberIn(std::floor(floatArg(a[0])), t);
 }
 
 TypeInfo roundType(ArgTypes t) {
@@ -118,6 +183,9 @@ Value roundEval(Args a, const FunctionContext&) {
             q += n < 0 ? -1 : 1;
         }
         return numberIn(static_cast<double>(q * unit), t);
+    }
+    if (a[0].isDecimal()) {
+        return decimalIn(roundedDecimal(a[0].asDecimal(), digits, truncate), t);
     }
     double v = floatArg(a[0]);
     double r = truncate ? truncateToScale(v, digits) : roundHalfAway(v, digits);

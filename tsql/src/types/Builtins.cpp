@@ -7,6 +7,7 @@
 
 #include "types/BuiltinSupport.h"
 #include "types/Collation.h"
+#include "types/Decimal.h"
 #include "types/Format.h"
 #include "types/Hash.h"
 #include "types/NumberText.h"
@@ -53,7 +54,7 @@ std::int64_t intArg(const Value& v) {
 }
 
 double floatArg(const Value& v) {
-    if (v.isInteger() || v.isDouble()) {
+    if (v.isInteger() || v.isDouble() || v.isDecimal()) {
         return numericOf(v);
     }
     return implicitConvert(v, {TypeId::Float}).asDouble();
@@ -264,6 +265,14 @@ std::uint32_t checksumOf(const Value& v, bool binary) {
             return static_cast<std::uint32_t>(x ^ (x >> 32));
         }
         return fnv1a(formatShortest(d, false));
+    }
+    if (v.isDecimal()) {
+        Decimal d = strippedDecimal(v.asDecimal());
+        if (d.scale == 0 && d.units >= INT64_MIN && d.units <= INT64_MAX) {  // 1.0 sums as 1 does
+            auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(d.units));
+            return static_cast<std::uint32_t>(x ^ (x >> 32));
+        }
+        return fnv1a(decimalToText(d));
     }
     if (v.isText()) {
         std::string_view s = v.asText();

@@ -32,6 +32,9 @@ TypeId sourceType(const Value& v) {
     if (v.isDouble()) {
         return TypeId::Float;
     }
+    if (v.isDecimal()) {
+        return TypeId::Numeric;
+    }
     if (v.isText()) {
         return TypeId::VarChar;
     }
@@ -201,18 +204,28 @@ std::int64_t checkedInteger(std::int64_t value, TypeId to) {
     return value;
 }
 
-// A decimal rounded to the scale of `to` and checked against its precision.
-double checkedDecimal(std::optional<Decimal> d, const TypeInfo& to, TypeId from) {
+// A decimal rounded to the scale of `to` and checked against its precision (MONEY and
+// SMALLMONEY: four decimals and their ranges).
+Decimal checkedDecimal(std::optional<Decimal> d, const TypeInfo& to, TypeId from) {
+    bool money = to.id == TypeId::Money || to.id == TypeId::SmallMoney;
     if (d) {
-        d = rescaleDecimal(*d, to.scale);
+        d = rescaleDecimal(*d, money ? 4 : to.scale);
     }
-    if (!d || !fitsPrecision(*d, to.precision)) {
-        throwOverflowConverting(typeName(from), TypeId::Numeric);
+    bool fits = d.has_value();
+    if (fits && money) {
+        __int128 hi = to.id == TypeId::Money ? static_cast<__int128>(std::numeric_limits<std::int64_t>::max())
+                                             : std::numeric_limits<std::int32_t>::max();
+        fits = d->units <= hi && d->units >= -hi - 1;
+    } else if (fits) {
+        fits = fitsPrecision(*d, to.precision);
     }
-    return decimalToDouble(*d);
+    if (!fits) {
+        throwOverflowConverting(typeName(from), money ? to.id : TypeId::Numeric);
+    }
+    return *d;
 }
 
-double checkedNumeric(double value, const TypeInfo& to, TypeId from) {
+Decimal checkedNumeric(double value, const TypeInfo& to, TypeId from) {
     static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (to.precision > 15 || to.precision - to.scale < 0) {  // beyond what a double holds exactly
@@ -222,16 +235,44 @@ double checkedNumeric(double value, const TypeInfo& to, TypeId from) {
     if (std::fabs(r) >= kPowers[to.precision - to.scale] || !std::isfinite(r)) {
         throwOverflowConverting(typeName(from), TypeId::Numeric);
     }
-    return r;
+    return decimalAtScale(r, to.scale);
 }
 
-double checkedMoney(double value, TypeId to, TypeId from) {
+Decimal checkedMoney(double value, TypeId to, TypeId from) {
     double r = roundHalfAway(value, 4);
     double limit = to == TypeId::Money ? kMaxMoney : kMaxSmallMoney;
     if (!(std::fabs(r) <= limit)) {
         throwOverflowConverting(typeName(from), to);
     }
-    return r;
+    return checkedDecimal(decimalFromDouble(r), {to}, from);
+}
+
+// MONEY as CONVERT styles: 0 "1234.56", 1 "1,234.56", 2 "1234.5600".
+std::string formatMoneyText(const Decimal& d, int style) {
+    if (style == 2 || style == 126) {
+        return decimalToText(*rescaleDecimal(d, 4));
+    }
+    std::string s = decimalToText(*rescaleDecimal(d, 2));
+    return style == 1 ? groupThousands(s) : s;
+}
+
+// An exact number as an integer type: MONEY rounds to the nearest integer, NUMERIC is cut.
+Value decimalToInteger(const Decimal& d, TypeId from, const TypeInfo& target) {
+    TypeId to = target.id;
+    if (to == TypeId::Bit) {
+        return Value(target, std::int64_t{d.units != 0 ? 1 : 0});
+    }
+    bool money = from == TypeId::Money || from == TypeId::SmallMoney;
+    Decimal whole = *rescaleDecimal(d, 0, !money);
+    IntRange r = rangeOf(to);
+    __int128 magnitude = whole.units < 0 ? -whole.units : whole.units;
+    if (from == TypeId::Numeric && magnitude > r.max) {
+        throwOverflowConverting("numeric", to);
+    }
+    if (whole.units < r.min || whole.units > r.max) {
+        throwIntegerOverflow(to, decimalToDouble(whole));
+    }
+    return Value(target, static_cast<std::int64_t>(whole.units));
 }
 
 // ---- conversions by target kind ----------------------------------------------------------------
@@ -294,6 +335,9 @@ Value toInteger(const Value& v, TypeId from, const TypeInfo& target) {
         }
         return Value(target, checkedInteger(n, to));
     }
+    if (v.isDecimal()) {
+        return decimalToInteger(v.asDecimal(), from, target);
+    }
     double d = numericOf(v);
     if (to == TypeId::Bit) {
         return Value(target, std::int64_t{d != 0 ? 1 : 0});
@@ -332,12 +376,16 @@ Value toApproximate(const Value& v, TypeId from, const TypeInfo& target) {
 }
 
 Value toNumeric(const Value& v, TypeId from, const TypeInfo& target) {
+    TypeInfo result = target.id == TypeId::Numeric ? target : TypeInfo{target.id};
     double d;
-    if (isStringType(from) && target.id == TypeId::Numeric) {
-        std::string text = textOf(v);
-        if (auto exact = decimalFromText(text)) {  // read exactly, all 38 digits
-            return Value(target, checkedDecimal(exact, target, from));
+    if (isStringType(from)) {
+        if (auto exact = decimalFromText(textOf(v))) {  // read exactly, all 38 digits
+            return Value(result, checkedDecimal(exact, target, from));
         }
+    } else if (v.isDecimal()) {
+        return Value(result, checkedDecimal(v.asDecimal(), target, from));
+    } else if (v.isInteger() && !isBinaryType(from)) {
+        return Value(result, checkedDecimal(decimalFromInteger(v.asInteger()), target, from));
     }
     if (isStringType(from)) {
         auto parsed = target.id == TypeId::Numeric ? parseDecimalText(textOf(v)) : parseMoneyText(textOf(v));
@@ -356,9 +404,9 @@ Value toNumeric(const Value& v, TypeId from, const TypeInfo& target) {
         d = numericOf(v);
     }
     if (target.id == TypeId::Numeric) {
-        return Value(target, checkedNumeric(d, target, from));
+        return Value(result, checkedNumeric(d, target, from));
     }
-    return Value({target.id}, checkedMoney(d, target.id, from));
+    return Value(result, checkedMoney(d, target.id, from));
 }
 
 Value toDateTimeOffset(const Value& v, TypeId from, const TypeInfo& target, int style) {
@@ -485,8 +533,9 @@ Value toBinary(const Value& v, TypeId from, const TypeInfo& target, int style) {
     } else if (from == TypeId::UniqueIdentifier) {
         b = guidToBytes(textOf(v));
     } else if (isIntegerType(from) || from == TypeId::Money || from == TypeId::SmallMoney) {
-        std::int64_t n =
-            v.isInteger() ? v.asInteger() : static_cast<std::int64_t>(std::llround(numericOf(v) * 10000));
+        std::int64_t n = v.isInteger()   ? v.asInteger()
+                         : v.isDecimal() ? static_cast<std::int64_t>(rescaleDecimal(v.asDecimal(), 4)->units)
+                                         : static_cast<std::int64_t>(std::llround(numericOf(v) * 10000));
         int size = byteLength({from});
         for (int i = size - 1; i >= 0; --i) {
             b.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(n) >> (8 * i)));
@@ -549,8 +598,15 @@ std::string textForString(const Value& v, TypeId from, TypeId to, int style) {
             return formatFloatStyle(numericOf(v), style < 0 ? 0 : style, from == TypeId::Real);
         case TypeId::Money:
         case TypeId::SmallMoney:
+            if (v.isDecimal()) {
+                return formatMoneyText(v.asDecimal(), style < 0 ? 0 : style);
+            }
             return formatMoney(numericOf(v), style < 0 ? 0 : style);
         case TypeId::Numeric: {
+            if (v.isDecimal()) {
+                const Decimal& d = v.asDecimal();
+                return decimalToText(v.type().precision == 0 ? d : *rescaleDecimal(d, v.type().scale));
+            }
             int scale = v.type().precision == 0 ? 0 : v.type().scale;
             return formatFixed(numericOf(v), scale);
         }
@@ -694,6 +750,22 @@ double numericOf(const Value& v) {
     }
     if (v.isDouble()) {
         return v.asDouble();
+    }
+    if (v.isDecimal()) {
+        return decimalToDouble(v.asDecimal());
+    }
+    throw std::logic_error("value is not a number");
+}
+
+std::optional<Decimal> decimalOf(const Value& v) {
+    if (v.isDecimal()) {
+        return v.asDecimal();
+    }
+    if (v.isInteger()) {
+        return decimalFromInteger(v.asInteger());
+    }
+    if (v.isDouble()) {
+        return decimalFromDouble(v.asDouble());
     }
     throw std::logic_error("value is not a number");
 }

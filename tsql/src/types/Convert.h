@@ -1,6 +1,7 @@
 // Conversion between T-SQL types: CAST/CONVERT, implicit conversion and assignment.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "tsql/tsql.h"
@@ -45,5 +46,10 @@ std::string guidFromHex(std::string_view hex);
 // The value's number as a double (integers, numeric, money, float, bit). Throws std::logic_error
 // for a non-numeric storage.
 double numericOf(const Value& v);
+
+// The value's number as an exact decimal: integers and decimals as they are, a float by its
+// shortest decimal form (nothing for infinities, NaN and 10^38 or more). Throws std::logic_error
+// for a non-numeric storage.
+std::optional<Decimal> decimalOf(const Value& v);
 
 }  // namespace tsql

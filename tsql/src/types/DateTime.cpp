@@ -686,8 +686,8 @@ std::optional<DateTimeValue> dateTimeOf(const Value& v) {
     if (v.isText()) {
         return fromStorage(v.asText());
     }
-    if (v.isDouble()) {
-        return fromFloatDays(v.asDouble());
+    if (v.isDouble() || v.isDecimal()) {
+        return fromFloatDays(v.asNumber());
     }
     if (v.isInteger()) {
         return DateTimeValue{v.asInteger(), 0};

@@ -48,13 +48,8 @@ std::optional<Int128> scaleUp(Int128 units, int n) {
     return r;
 }
 
-// The same value with as few decimals as possible (down to scale 0).
 Decimal stripped(Decimal d) {
-    while (d.scale > 0 && d.units % 10 == 0) {
-        d.units /= 10;
-        --d.scale;
-    }
-    return d;
+    return strippedDecimal(d);
 }
 
 // Both values at the larger scale.
@@ -120,6 +115,14 @@ std::optional<Decimal> decimalFromDouble(double v) {
         return rescaleDecimal(d, kMaxDigits);
     }
     return d;
+}
+
+Decimal decimalAtScale(double v, int scale) {
+    auto d = decimalFromDouble(v);
+    if (d) {
+        d = rescaleDecimal(*d, scale);
+    }
+    return d ? *d : Decimal{0, scale};
 }
 
 Decimal decimalFromInteger(std::int64_t v) {
@@ -215,6 +218,44 @@ std::optional<Decimal> rescaleDecimal(const Decimal& d, int scale, bool truncate
     return Decimal{q, scale};
 }
 
+Decimal strippedDecimal(Decimal d) {
+    while (d.scale > 0 && d.units % 10 == 0) {
+        d.units /= 10;
+        --d.scale;
+    }
+    return d;
+}
+
+int decimalDigits(const Decimal& d) {
+    Int128 m = magnitude(d.units);
+    int n = 1;
+    while (m >= 10) {
+        m /= 10;
+        ++n;
+    }
+    return n;
+}
+
+int compareDecimal(const Decimal& a, const Decimal& b) {
+    if (a.scale == b.scale) {
+        return a.units < b.units ? -1 : a.units > b.units ? 1 : 0;
+    }
+    if ((a.units < 0) != (b.units < 0) || a.units == 0 || b.units == 0) {
+        return a.units < b.units ? -1 : a.units > b.units ? 1 : 0;
+    }
+    auto ab = aligned(stripped(a), stripped(b));
+    if (!ab) {
+        // Only a value far beyond 38 digits fails to align: the one at the smaller scale is the
+        // larger in magnitude.
+        bool aBigger = a.scale < b.scale;
+        bool negative = a.units < 0;
+        return (aBigger != negative) ? 1 : -1;
+    }
+    const Int128& x = ab->first.units;
+    const Int128& y = ab->second.units;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 bool fitsPrecision(const Decimal& d, int precision) {
     return precision >= 39 || magnitude(d.units) < powerOfTen(precision);
 }
@@ -288,6 +329,87 @@ std::optional<Decimal> moduloDecimal(const Decimal& a, const Decimal& b) {
         return std::nullopt;
     }
     return Decimal{ab->first.units % ab->second.units, ab->first.scale};
+}
+
+namespace {
+
+constexpr unsigned char kNegativeKey = 'N';
+constexpr unsigned char kZeroKey = 'O';
+constexpr unsigned char kPositiveKey = 'P';
+constexpr int kExponentBias = 64;
+
+}  // namespace
+
+bool storedAsDouble(const Decimal& d) {
+    Decimal s = stripped(d);
+    return s.scale <= 22 && magnitude(s.units) < 1'000'000'000'000'000;
+}
+
+std::string decimalKey(const Decimal& d) {
+    Decimal s = stripped(d);
+    if (s.units == 0) {
+        return std::string(1, static_cast<char>(kZeroKey));
+    }
+    std::string digits;  // most significant first
+    for (Int128 m = magnitude(s.units); m != 0; m /= 10) {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    }
+    while (digits.back() == '0') {  // an integer's trailing zeros: the exponent says them
+        digits.pop_back();
+    }
+    // value = 0.d1d2... * 10^exponent
+    int exponent = static_cast<int>(decimalDigits(s)) - s.scale;
+    std::string key;
+    key += static_cast<char>(kExponentBias + exponent);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        int pair = (digits[i] - '0') * 10 + (i + 1 < digits.size() ? digits[i + 1] - '0' : 0);
+        key += static_cast<char>(pair + 1);
+    }
+    key += '\0';  // below every digit byte: a value that stops sorts before a longer one
+    if (s.units < 0) {
+        for (char& c : key) {  // larger magnitudes first
+            c = static_cast<char>(255 - static_cast<unsigned char>(c));
+        }
+    }
+    return static_cast<char>(s.units < 0 ? kNegativeKey : kPositiveKey) + key;
+}
+
+std::optional<Decimal> decimalFromKey(const unsigned char* bytes, std::size_t size) {
+    if (size == 1 && bytes[0] == kZeroKey) {
+        return Decimal{};
+    }
+    if (size < 4 || (bytes[0] != kNegativeKey && bytes[0] != kPositiveKey)) {
+        return std::nullopt;
+    }
+    bool negative = bytes[0] == kNegativeKey;
+    auto at = [&](std::size_t i) { return negative ? 255 - bytes[i] : bytes[i]; };
+    if (at(size - 1) != 0 || size - 3 > (kMaxDigits + 1) / 2) {
+        return std::nullopt;
+    }
+    int exponent = at(1) - kExponentBias;
+    Int128 units = 0;
+    int digits = 0;
+    for (std::size_t i = 2; i + 1 < size; ++i) {
+        int pair = at(i) - 1;
+        if (pair < 0 || pair > 99) {
+            return std::nullopt;
+        }
+        units = units * 100 + pair;
+        digits += 2;
+    }
+    int scale = digits - exponent;
+    if (scale < 0) {
+        auto up = scaleUp(units, -scale);
+        if (!up) {
+            return std::nullopt;
+        }
+        units = *up;
+        scale = 0;
+    }
+    if (scale > 2 * kMaxDigits) {
+        return std::nullopt;
+    }
+    return stripped(Decimal{negative ? -units : units, scale});
 }
 
 }  // namespace tsql

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "tsql/value.h"
+
 namespace tsql {
 
-struct Decimal {
-    __int128 units = 0;  // value = units / 10^scale
-    int scale = 0;
-};
 
 // The decimal a stored double stands for: its shortest decimal form (so 0.1 is exactly 0.1).
 // Nothing for infinities, NaN and magnitudes of 10^38 and more.
@@ -21,16 +19,18 @@ Decimal decimalFromInteger(std::int64_t v);
 // "[blanks][sign]digits[.digits][blanks]" exactly; nothing for other text or more than 38 digits.
 std::optional<Decimal> decimalFromText(std::string_view text);
 
-// The nearest double (correctly rounded).
-double decimalToDouble(const Decimal& d);
-// Fixed notation with exactly d.scale decimals: "-12.500".
-std::string decimalToText(const Decimal& d);
 
 // The value at another scale: rounded half away from zero, or cut toward zero. Nothing when
 // the units do not fit.
 std::optional<Decimal> rescaleDecimal(const Decimal& d, int scale, bool truncate = false);
 // Whether the value has at most `precision` digits at its scale.
 bool fitsPrecision(const Decimal& d, int precision);
+// -1, 0 or 1 as a is below, equal to or above b (by value: 1.50 equals 1.5).
+int compareDecimal(const Decimal& a, const Decimal& b);
+// The same value with as few decimals as possible (down to scale 0).
+Decimal strippedDecimal(Decimal d);
+// Digits of the units, without a sign ("0" has one).
+int decimalDigits(const Decimal& d);
 
 // Exact + - * and % of two decimals; / cut toward zero at `scale` decimals. Nothing on overflow
 // of the 128-bit units; division by zero is the caller's to refuse.
@@ -38,5 +38,18 @@ std::optional<Decimal> addDecimal(const Decimal& a, const Decimal& b, bool subtr
 std::optional<Decimal> multiplyDecimal(const Decimal& a, const Decimal& b);
 std::optional<Decimal> divideDecimal(const Decimal& a, const Decimal& b, int scale);
 std::optional<Decimal> moduloDecimal(const Decimal& a, const Decimal& b);
+
+// How the engine stores a decimal in SQLite. A value of at most 15 significant digits is a double:
+// a double carries it exactly (it reads back as its shortest decimal form), sorts and compares with
+// SQLite's numbers and is what older database files hold. A longer value is its ordered key (see
+// decimalKey), so that equal values are equal bytes.
+bool storedAsDouble(const Decimal& d);
+
+// The decimal as bytes whose order (memcmp, shorter first on a common start) is the order of the
+// values; equal values give equal bytes whatever their scale. A sign byte, the decimal exponent,
+// then the significant digits two to a byte, and a closing byte.
+std::string decimalKey(const Decimal& d);
+// The decimal such bytes stand for; nothing for bytes that are no decimal key.
+std::optional<Decimal> decimalFromKey(const unsigned char* bytes, std::size_t size);
 
 }  // namespace tsql

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "types/Collation.h"
+#include "types/Convert.h"
 #include "types/DateTime.h"
 #include "types/Decimal.h"
 #include "types/SqlErrors.h"
@@ -390,8 +391,7 @@ std::optional<std::string> formatNumber(const Value& v, std::string_view format,
         int count = format.size() > 1 ? std::stoi(std::string(format.substr(1))) : 6;
         return scientificDouble(v.asDouble(), count, format[0] == 'e', c);
     }
-    std::optional<Decimal> d = v.isInteger() ? std::optional(decimalFromInteger(v.asInteger()))
-                                             : decimalFromDouble(v.asDouble());
+    std::optional<Decimal> d = decimalOf(v);
     if (!d) {
         return std::nullopt;
     }

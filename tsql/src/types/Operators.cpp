@@ -128,6 +128,9 @@ Value dateArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t)
 Decimal exactOperand(const Value& v, const TypeInfo& result) {
     TypeInfo t = staticTypeOf(v);
     Value n = isStringType(t.id) || isBinaryType(t.id) ? implicitConvert(v, result) : v;
+    if (n.isDecimal()) {
+        return n.asDecimal();
+    }
     if (n.isInteger()) {
         return decimalFromInteger(n.asInteger());
     }
@@ -166,7 +169,7 @@ Value exactArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t
     if (!fits) {
         throwOverflow(t);
     }
-    return Value(t, decimalToDouble(*r));
+    return Value(t, *r);
 }
 
 TypeId integerResult(TypeId a, TypeId b) {
@@ -230,7 +233,12 @@ Value negateValue(const Value& v) {
     if (v.isInteger()) {
         return Value(t, checkedRange(-static_cast<__int128>(v.asInteger()), t));
     }
-    return Value(t, -v.asDouble());
+    if (v.isDecimal()) {
+        Decimal d = v.asDecimal();
+        d.units = -d.units;
+        return Value(t, d);
+    }
+    return Value(t, -v.asNumber());
 }
 
 Value applyBitwise(char op, const Value& left, const Value& right) {
@@ -295,6 +303,13 @@ int compareValues(const Value& a, const Value& b) {
     }
     if (x.isText() && y.isText()) {
         return x.asText() < y.asText() ? -1 : x.asText() == y.asText() ? 0 : 1;
+    }
+    if (x.isDecimal() || y.isDecimal()) {
+        auto dx = decimalOf(x);
+        auto dy = decimalOf(y);
+        if (dx && dy) {
+            return compareDecimal(*dx, *dy);
+        }
     }
     double dx = numericOf(x);
     double dy = numericOf(y);

@@ -1,6 +1,7 @@
 #include "types/Render.h"
 
 #include "types/Convert.h"
+#include "types/Decimal.h"
 #include "types/DateTime.h"
 #include "types/NumberText.h"
 #include "types/TypeSystem.h"
@@ -36,10 +37,16 @@ std::string renderValue(const Value& v) {
         case TypeId::Bit:
             return numericOf(v) != 0 ? "1" : "0";
         case TypeId::Numeric:
+            if (v.isDecimal()) {
+                return decimalToText(t.precision == 0 ? v.asDecimal() : *rescaleDecimal(v.asDecimal(), t.scale));
+            }
             return v.isInteger() && t.scale == 0 ? std::to_string(v.asInteger())
                                                  : renderFixed(numericOf(v), t.scale);
         case TypeId::Money:
         case TypeId::SmallMoney:
+            if (v.isDecimal()) {
+                return decimalToText(*rescaleDecimal(v.asDecimal(), 4));
+            }
             return renderFixed(numericOf(v), 4);
         case TypeId::Float:
             return renderFloat(numericOf(v), false);
@@ -64,6 +71,9 @@ std::string renderValue(const Value& v) {
     }
     if (v.isBlob()) {
         return binaryToHex(v.asBlob(), true);
+    }
+    if (v.isDecimal()) {
+        return decimalToText(v.asDecimal());
     }
     return v.asText();
 }
