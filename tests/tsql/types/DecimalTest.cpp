@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "types/Decimal.h"
 
 namespace tsql {
@@ -73,6 +76,35 @@ TEST(Decimal, ArithmeticIsExact) {
                               parsed("9999999999999999999999999999999999999.0"))),
               "19999999999999999999999999999999999998");
     EXPECT_EQ(text(addDecimal(parsed("-12.500000"), parsed("0.250000"), true)), "-12.750000");
+}
+
+// The stored key of a decimal sorts as the values do and reads back to the same value; equal
+// values at different scales give the same key.
+TEST(Decimal, KeysSortAsTheValuesAndReadBack) {
+    const char* ascending[] = {"-99999999999999999999999999999999999999", "-1234567890123456789012345678.0123456789",
+                               "-1234567890123456789012345678.0123456788", "-100", "-12.5", "-12.25", "-12",
+                               "-0.0000000000000000000000000000000000001", "0", "0.0000000000000000000000000000000000001",
+                               "0.5", "0.50000000000000000001", "1", "10", "12", "12.25", "12.5", "100",
+                               "1234567890123456789012345678.0123456788", "99999999999999999999999999999999999999"};
+    std::vector<std::string> keys;
+    for (const char* c : ascending) {
+        std::string key = decimalKey(parsed(c));
+        auto back = decimalFromKey(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+        ASSERT_TRUE(back.has_value()) << c;
+        EXPECT_EQ(compareDecimal(*back, parsed(c)), 0) << c;
+        keys.push_back(key);
+    }
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        EXPECT_LT(keys[i - 1], keys[i]) << ascending[i - 1] << " < " << ascending[i];
+    }
+    EXPECT_EQ(decimalKey(parsed("12.500")), decimalKey(parsed("12.5")));
+    EXPECT_EQ(decimalKey(parsed("-0.000")), decimalKey(parsed("0")));
+    const unsigned char junk[] = {'P', 70, 200, 0};
+    EXPECT_FALSE(decimalFromKey(junk, sizeof junk));
+    // What a double carries exactly stays a double in storage; longer values are keys.
+    EXPECT_TRUE(storedAsDouble(parsed("123456789012345.0000")));
+    EXPECT_FALSE(storedAsDouble(parsed("1234567890123456")));
+    EXPECT_FALSE(storedAsDouble(parsed("922337203685477.5807")));
 }
 
 }  // namespace

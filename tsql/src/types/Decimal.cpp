@@ -48,6 +48,18 @@ std::optional<Int128> scaleUp(Int128 units, int n) {
     return r;
 }
 
+// units / 10^scale with a scale of at least 0 (a negative one multiplies the units out).
+std::optional<Decimal> atScaleZeroOrMore(Int128 units, int scale) {
+    if (scale >= 0) {
+        return Decimal{units, scale};
+    }
+    auto up = scaleUp(units, -scale);
+    if (!up) {
+        return std::nullopt;
+    }
+    return Decimal{*up, 0};
+}
+
 Decimal stripped(Decimal d) {
     return strippedDecimal(d);
 }
@@ -101,16 +113,11 @@ std::optional<Decimal> decimalFromDouble(double v) {
         units = units * 10 + (c - '0');
         ++fractionDigits;
     }
-    int scale = fractionDigits - 1 - exponent;
-    if (scale < 0) {
-        auto up = scaleUp(units, -scale);
-        if (!up) {
-            return std::nullopt;
-        }
-        units = *up;
-        scale = 0;
+    auto whole = atScaleZeroOrMore(units, fractionDigits - 1 - exponent);
+    if (!whole) {
+        return std::nullopt;
     }
-    Decimal d = stripped(Decimal{negative ? -units : units, scale});
+    Decimal d = stripped(Decimal{negative ? -whole->units : whole->units, whole->scale});
     if (d.scale > kMaxDigits) {
         return rescaleDecimal(d, kMaxDigits);
     }
@@ -397,19 +404,11 @@ std::optional<Decimal> decimalFromKey(const unsigned char* bytes, std::size_t si
         units = units * 100 + pair;
         digits += 2;
     }
-    int scale = digits - exponent;
-    if (scale < 0) {
-        auto up = scaleUp(units, -scale);
-        if (!up) {
-            return std::nullopt;
-        }
-        units = *up;
-        scale = 0;
-    }
-    if (scale > 2 * kMaxDigits) {
+    auto whole = atScaleZeroOrMore(units, digits - exponent);
+    if (!whole || whole->scale > 2 * kMaxDigits) {
         return std::nullopt;
     }
-    return stripped(Decimal{negative ? -units : units, scale});
+    return stripped(Decimal{negative ? -whole->units : whole->units, whole->scale});
 }
 
 }  // namespace tsql
