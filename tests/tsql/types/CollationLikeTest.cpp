@@ -31,6 +31,40 @@ TEST(Collation, IgnoresCaseAndTrailingBlanksButNotAccents) {
     EXPECT_EQ(utf8Length("kůň"), 3u);
 }
 
+// The Czech alphabet (č, ř, š, ž after their letters, ch after h) and the named collations; pairs
+// that share a start, break a "ch" or differ in accent or case only where the start ends.
+TEST(Collation, CzechOrderAndTheNamedCollations) {
+    struct Case {
+        const char* collation;
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Czech_CI_AS", "chata", "hrad", 1},          {"Czech_CI_AS", "chata", "ivan", -1},
+        {"Czech_CI_AS", "xc", "xch", -1},             {"Czech_CI_AS", "xcz", "xch", -1},
+        {"Czech_CI_AS", "xch", "xh", 1},              {"Czech_CI_AS", "CHATA", "chata", 0},
+        {"Czech_CI_AS", "čaj", "cz", 1},              {"Czech_CI_AS", "řád", "rz", 1},
+        {"Czech_CI_AS", "Dvořák", "Dvorak", 1},       {"Czech_CI_AS", "Dvořák", "Dvořáková", -1},
+        {"Czech_CI_AS", "kafe", "kafé", -1},          {"Czech_CI_AS", "kůň", "kuň", 1},
+        {"Czech_CS_AS", "Chata", "chata", 1},         {"Czech_CS_AS", "cHata", "chata", 1},
+        {"Czech_CS_AS", "abc", "Abc", -1},            {"Czech_CI_AI", "dům", "DUM", 0},
+        {"Czech_CI_AI", "čaj", "caj", 1},             {"Czech_CS_AI", "Dům", "dum", 1},
+        {"Latin1_General_CI_AS", "chata", "hrad", -1}, {"Latin1_General_CI_AS", "čaj", "cz", -1},
+        {"Latin1_General_CI_AI", "čaj", "CAJ", 0},    {"Latin1_General_CS_AS", "Čaj", "čaj", 1},
+        {"Latin1_General_BIN2", "B", "a", -1},        {"Latin1_General_BIN2", "a ", "a", 0},
+        {"Czech_BIN", "ž", "z", 1},
+    };
+    for (const Case& c : cases) {
+        CollationId id = collationNamed(c.collation);
+        EXPECT_EQ(compareText(c.a, c.b, id), c.expected) << c.collation << ": " << c.a << " / " << c.b;
+        EXPECT_EQ(compareText(c.b, c.a, id), -c.expected) << c.collation << ": " << c.b << " / " << c.a;
+    }
+    EXPECT_EQ(findCollation("czech_ci_as"), kDefaultCollation);
+    EXPECT_EQ(findCollation("DATABASE_DEFAULT"), kDefaultCollation);
+    EXPECT_FALSE(findCollation("Czech_CI_KS"));
+}
+
 TEST(Like, PatternsMatchCaseInsensitively) {
     struct Case {
         const char* text;

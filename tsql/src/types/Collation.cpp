@@ -345,6 +345,69 @@ int compareCharacters(std::string_view a, std::string_view b, Key key) {
     return 0;
 }
 
+// Drops the bytes both texts start with: the same characters weigh the same. The cut goes back
+// to the start of a character, and before a "c" that may begin a Czech "ch".
+void skipCommonPrefix(std::string_view& a, std::string_view& b, bool czech) {
+    std::size_t d = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first - a.begin());
+    auto continuation = [](std::string_view s, std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    while (d > 0 && (continuation(a, d) || continuation(b, d))) {
+        --d;
+    }
+    if (czech && d > 0 && (a[d - 1] == 'c' || a[d - 1] == 'C')) {
+        --d;
+    }
+    a.remove_prefix(d);
+    b.remove_prefix(d);
+}
+
+char asciiLower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+}
+
+// Plain ASCII texts, the usual codes and numbers, without decoding: nothing when either holds
+// another character.
+std::optional<int> compareAscii(std::string_view a, std::string_view b, const Collation& c) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const auto ua = static_cast<unsigned char>(a[i]);
+        const auto ub = static_cast<unsigned char>(b[i]);
+        if ((ua | ub) >= 0x80) {
+            return std::nullopt;
+        }
+        const char la = asciiLower(a[i]);
+        const char lb = asciiLower(b[i]);
+        const bool cha = c.czech && la == 'c' && i + 1 < a.size() && asciiLower(a[i + 1]) == 'h';
+        const bool chb = c.czech && lb == 'c' && i + 1 < b.size() && asciiLower(b[i + 1]) == 'h';
+        if (la == lb && cha == chb) {
+            continue;
+        }
+        const std::uint32_t wa = cha ? kCzechCh : static_cast<std::uint32_t>(la) << 1;
+        const std::uint32_t wb = chb ? kCzechCh : static_cast<std::uint32_t>(lb) << 1;
+        if (wa != wb) {
+            return wa < wb ? -1 : 1;
+        }
+    }
+    for (std::size_t k = i; k < a.size() || k < b.size(); ++k) {  // the rest of the longer one
+        if (static_cast<unsigned char>(k < a.size() ? a[k] : b[k]) >= 0x80) {
+            return std::nullopt;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    if (c.caseSensitive) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (a[k] != b[k]) {
+                return a[k] >= 'a' && a[k] <= 'z' ? -1 : 1;  // lower case first
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 const Collation& collation(CollationId id) {
@@ -441,6 +504,13 @@ int compareText(std::string_view a, std::string_view b, CollationId id) {
     b = trimTrailingBlanks(b);
     if (c.binary) {
         return compareCodePoints(a, b);
+    }
+    skipCommonPrefix(a, b, c.czech);
+    if (a.empty() && b.empty()) {
+        return 0;
+    }
+    if (std::optional<int> r = compareAscii(a, b, c)) {
+        return *r;
     }
     ElementReader x{a, c.czech};
     ElementReader y{b, c.czech};
