@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -105,6 +108,44 @@ TEST(Decimal, KeysSortAsTheValuesAndReadBack) {
     EXPECT_TRUE(storedAsDouble(parsed("123456789012345.0000")));
     EXPECT_FALSE(storedAsDouble(parsed("1234567890123456")));
     EXPECT_FALSE(storedAsDouble(parsed("922337203685477.5807")));
+}
+
+// A stored double read at a column's scale is the decimal it stands for rounded at that scale,
+// whether it holds exactly that many decimals or more (or is too large for a quick read).
+TEST(Decimal, DoublesReadAtAScaleRoundTheirDecimal) {
+    auto reference = [](double v, int scale) {
+        auto d = decimalFromDouble(v);
+        auto r = d ? rescaleDecimal(*d, scale) : std::nullopt;
+        return r ? decimalToText(*r) : std::string("overflow");
+    };
+    struct Case {
+        double value;
+        int scale;
+        const char* decimal;
+    };
+    const Case cases[] = {
+        {12.5, 6, "12.500000"},         {-12.75, 6, "-12.750000"},       {2.675, 2, "2.68"},
+        {0.0000005, 6, "0.000001"},     {-0.0000005, 6, "-0.000001"},    {0.1 + 0.2, 6, "0.300000"},
+        {-0.0, 4, "0.0000"},            {123456789.123456, 6, "123456789.123456"},
+        {1e15 / 3, 2, "333333333333333.30"}, {1125899906842623.0, 0, "1125899906842623"},
+        {0.5, 0, "1"},                  {-2.5, 0, "-3"},                 {1e-30, 24, "0.000000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decimalToText(decimalAtScale(c.value, c.scale)), c.decimal) << c.value << " @" << c.scale;
+        EXPECT_EQ(decimalToText(decimalAtScale(c.value, c.scale)), reference(c.value, c.scale));
+    }
+    // decimals of every scale up to 22, as a column stores them, and values just beside them
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        int scale = static_cast<int>((seed >> 33) % 23);
+        auto units = static_cast<std::int64_t>((seed >> 7) % 2251799813685248ULL) - 1125899906842624LL;
+        double v = static_cast<double>(units) / std::pow(10.0, scale);
+        if (i % 3 == 1) {
+            v = std::nextafter(v, 1e300);
+        }
+        ASSERT_EQ(decimalToText(decimalAtScale(v, scale)), reference(v, scale)) << v << " @" << scale;
+    }
 }
 
 }  // namespace

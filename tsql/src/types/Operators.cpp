@@ -126,6 +126,9 @@ Value dateArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t)
 
 // The operand of an exact numeric operation, as the decimal it stands for.
 Decimal exactOperand(const Value& v, const TypeInfo& result) {
+    if (v.isDecimal()) {
+        return v.asDecimal();
+    }
     TypeInfo t = staticTypeOf(v);
     Value n = isStringType(t.id) || isBinaryType(t.id) ? implicitConvert(v, result) : v;
     if (n.isDecimal()) {
