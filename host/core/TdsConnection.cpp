@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -318,6 +319,47 @@ std::string dateTimeOffsetText(DBPROCESS* db, const BYTE* data) {
     return instant + " " + (offset < 0 ? "-" : "+") + twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 
+DBFLT8 approximateNumber(DBPROCESS* db, int dbType, const BYTE* data, DBINT length) {
+    DBFLT8 number = 0;
+    if (dbconvert(db, dbType, data, length, SYBFLT8, reinterpret_cast<BYTE*>(&number), sizeof number) < 0) {
+        throw HostError("Server poslal číslo, které nelze přečíst.");
+    }
+    return number;
+}
+
+// A NUMERIC/DECIMAL with all its digits: db-lib writes it out as text exactly.
+tsql::Decimal exactNumeric(DBPROCESS* db, int dbType, const BYTE* data, DBINT length, const tsql::TypeInfo& type) {
+    char text[64] = {};
+    if (dbconvert(db, dbType, data, length, SYBCHAR, reinterpret_cast<BYTE*>(text), sizeof text - 1) < 0) {
+        throw HostError("Server poslal číslo, které nelze přečíst.");
+    }
+    auto exact = tsql::decimalFromText(text);
+    if (!exact) {
+        throw HostError("Server poslal číslo, které nelze přečíst.");
+    }
+    return tsql::rescaleDecimal(*exact, type.scale).value_or(*exact);
+}
+
+// MONEY's units (ten-thousandths). db-lib keeps the eight bytes either as one integer or as its
+// high and low halves; its own conversion to a double tells which.
+std::int64_t moneyUnits(DBPROCESS* db, int dbType, const BYTE* data, DBINT length) {
+    if (dbType == SYBMONEY4) {
+        DBMONEY4 small;
+        std::memcpy(&small, data, sizeof small);
+        return small.mny4;
+    }
+    DBMONEY halves;
+    std::memcpy(&halves, data, sizeof halves);
+    auto fromHalves = static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(halves.mnyhigh))
+                                                    << 32 |
+                                                halves.mnylow);
+    std::int64_t whole = 0;
+    std::memcpy(&whole, data, sizeof whole);
+    double approx = approximateNumber(db, dbType, data, length) * 10000.0;
+    auto distance = [&](std::int64_t units) { return std::fabs(static_cast<double>(units) - approx); };
+    return distance(fromHalves) <= distance(whole) ? fromHalves : whole;
+}
+
 tsql::Value readValue(DBPROCESS* db, int column, const tsql::TypeInfo& type) {
     const BYTE* data = dbdata(db, column);
     const DBINT length = dbdatlen(db, column);
@@ -348,15 +390,10 @@ tsql::Value readValue(DBPROCESS* db, int column, const tsql::TypeInfo& type) {
             return tsql::Value(type, static_cast<double>(as(float{})));
         case SYBNUMERIC:
         case SYBDECIMAL:
+            return tsql::Value(type, exactNumeric(db, dbType, data, length, type));
         case SYBMONEY:
-        case SYBMONEY4: {
-            DBFLT8 number = 0;
-            if (dbconvert(db, dbType, data, length, SYBFLT8, reinterpret_cast<BYTE*>(&number),
-                          sizeof number) < 0) {
-                throw HostError("Server poslal číslo, které nelze přečíst.");
-            }
-            return tsql::Value(type, static_cast<double>(number));
-        }
+        case SYBMONEY4:
+            return tsql::Value(type, tsql::Decimal{moneyUnits(db, dbType, data, length), 4});
         case SYBDATETIME:
         case SYBDATETIME4:
         case SYBMSDATE:

@@ -83,6 +83,12 @@ TEST_F(TdsConnectionTest, ValuesComeTypedAsTheEngineTypesThem) {
         "SELECT CAST(7 AS TINYINT) AS t, CAST(-2 AS SMALLINT) AS s, 3 AS i, CAST(4000000000 AS BIGINT) AS b,"
         " CAST(1 AS BIT) AS bit, CAST(12.5 AS NUMERIC(19,6)) AS n, CAST(2.25 AS MONEY) AS m,"
         " CAST(1.5 AS FLOAT) AS f, CAST(0.5 AS REAL) AS r");
+    // decimals and money beyond a double's 15 digits arrive with every digit
+    expectSame(
+        "SELECT CAST('1234567890123456789012345678.0123456789' AS DECIMAL(38,10)) AS d,"
+        " CAST('-99999999999999999999999999999999999999' AS DECIMAL(38,0)) AS d2,"
+        " CAST(922337203685477.5807 AS MONEY) AS mmax, CAST(-922337203685477.5808 AS MONEY) AS mmin,"
+        " CAST(-214748.3648 AS SMALLMONEY) AS sm, CAST(-0.0001 AS MONEY) AS mneg");
     expectSame(
         "SELECT N'Příliš žluťoučký kůň' AS nv, 'abc' AS v, CAST(N'x' AS NCHAR(3)) AS nc, N'' AS prazdny,"
         " CAST(NULL AS NVARCHAR(10)) AS nic, CAST(NULL AS INT) AS nic2, 0x00FF10 AS bin");

@@ -50,7 +50,8 @@ TEST(FreeTdsTsql, TypesNullsResultSetsMessagesAndProcedures) {
                                  "vb, vbm, g FROM Typy ORDER BY ID\ngo\n"
                                  "PRINT N'Začátek'\nSELECT 1 AS Prvni\nSELECT N'dva' AS Druhy\n"
                                  "RAISERROR(N'Chyba %d', 16, 3, 42)\nSELECT 1/0\ngo\n"
-                                 "DECLARE @v INT, @rc INT\nEXEC @rc = Zdvoj 21, @v OUTPUT\nSELECT @v AS v, @rc AS rc\ngo\n");
+                                 "DECLARE @v INT, @rc INT\nEXEC @rc = Zdvoj 21, @v OUTPUT\nSELECT @v AS v, @rc AS rc\ngo\n"
+                                 "SELECT d, m FROM Presne ORDER BY ID\ngo\n");
     EXPECT_NE(r.out.find("1\t255\t-32768\t1234567890123\t1\t1234567.123456\t-1234567.89\t922337203685.4775\t"
                          "-214748.3600\t3.25\t2.5\tab   \tŽluťoučký kůň\tďá  \tPříliš žluťoučký kůň úpěl\t9000\t"
                          "ěščřžýáíé\t01020304\tdeadbeef\t00ff\tC0FFEE00-1234-5678-9ABC-DEF012345678"),
@@ -68,6 +69,10 @@ TEST(FreeTdsTsql, TypesNullsResultSetsMessagesAndProcedures) {
     EXPECT_NE(r.err.find("Msg 8134 (severity 16, state 1)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Line 5:\n\t\"Divide by zero error encountered.\""), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("v\trc\n42\t7\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1234567890123456789012345678.0123456789\t922337203685477.5807\n"
+                         "-1234567890123456789012345678.0123456788\t-922337203685477.5808\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(FreeTdsTsql, OlderProtocolVersionsGetTypesTheyKnow) {

@@ -59,6 +59,14 @@ check("types", row, [
     uuid.UUID("C0FFEE00-1234-5678-9ABC-DEF012345678")])
 check("nulls", list(rows[1]), [2] + [None] * 25)
 
+# Decimals and money beyond a double's 15 digits: every digit, read and compared.
+cur.execute("SELECT d, m FROM Presne ORDER BY ID")
+check("exact decimals", cur.fetchall(), [
+    (decimal.Decimal("1234567890123456789012345678.0123456789"), decimal.Decimal("922337203685477.5807")),
+    (decimal.Decimal("-1234567890123456789012345678.0123456788"), decimal.Decimal("-922337203685477.5808"))])
+cur.execute("SELECT ID FROM Presne WHERE d = %s", (decimal.Decimal("-1234567890123456789012345678.0123456788"),))
+check("exact decimal compared", cur.fetchall(), [(2,)])
+
 # Several result sets from one batch.
 cur.execute("SELECT 1 AS Prvni SELECT N'dva' AS Druhy, 3 AS Treti")
 first = cur.fetchall()

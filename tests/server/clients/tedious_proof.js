@@ -103,6 +103,18 @@ async function main() {
     local(2021, 12, 31), local(1970, 1, 1, 12, 34, 56, 123), 'C0FFEE00-1234-5678-9ABC-DEF012345678']);
   check('nulls', typy.sets[0][1], [2, ...Array(25).fill(null)]);
 
+  // Decimals beyond a double's 15 digits: tedious makes a number of the digits it gets (with its
+  // own rounding: within a double's precision of them); as text they arrive exactly.
+  const presne = await run(conn, 'SELECT d, m, CAST(d AS VARCHAR(50)) AS t FROM Presne ORDER BY ID');
+  const near = (got, text) => Math.abs(got / Number(text) - 1) < 1e-15;
+  check('exact decimals', presne.sets[0].map(([d, m, t]) => [near(d, t), m, t]), [
+    [true, Number('922337203685477.5807'), '1234567890123456789012345678.0123456789'],
+    [true, Number('-922337203685477.5808'), '-1234567890123456789012345678.0123456788']]);
+  const limit = await run(conn, 'SELECT ID FROM Presne WHERE m = @m', {
+    batch: false, params: [['m', TYPES.Money, -922337203685477.5808]],
+  });
+  check('money limit as parameter', limit.sets[0], [[2]]);
+
   // The same values back as typed parameters of an INSERT (RPC), then read again.
   const columns = ['ID', 'ti', 'si', 'bi', 'b', 'n', 'd', 'm', 'sm', 'f', 'r', 'c', 'vc', 'nc', 'nv', 'vm', 'nm',
                    'bn', 'vb', 'vbm', 'dt', 'sdt', 'd2', 'da', 't', 'g'];

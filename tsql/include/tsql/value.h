@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -92,6 +93,11 @@ struct Decimal {
 double decimalToDouble(const Decimal& d);
 // Fixed notation with exactly d.scale decimals: "-12.500".
 std::string decimalToText(const Decimal& d);
+// "[blanks][sign]digits[.digits][blanks]" exactly; nothing for other text or more than 38 digits.
+std::optional<Decimal> decimalFromText(std::string_view text);
+// The value at another scale: rounded half away from zero, or cut toward zero. Nothing when
+// the units do not fit.
+std::optional<Decimal> rescaleDecimal(const Decimal& d, int scale, bool truncate = false);
 // The decimal nearest to `v` at `scale` decimals (its shortest decimal form, rounded half away
 // from zero); zero for infinities, NaN and magnitudes of 10^38 and more.
 Decimal decimalAtScale(double v, int scale);

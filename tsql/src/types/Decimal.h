@@ -16,13 +16,8 @@ namespace tsql {
 // Nothing for infinities, NaN and magnitudes of 10^38 and more.
 std::optional<Decimal> decimalFromDouble(double v);
 Decimal decimalFromInteger(std::int64_t v);
-// "[blanks][sign]digits[.digits][blanks]" exactly; nothing for other text or more than 38 digits.
-std::optional<Decimal> decimalFromText(std::string_view text);
 
 
-// The value at another scale: rounded half away from zero, or cut toward zero. Nothing when
-// the units do not fit.
-std::optional<Decimal> rescaleDecimal(const Decimal& d, int scale, bool truncate = false);
 // Whether the value has at most `precision` digits at its scale.
 bool fitsPrecision(const Decimal& d, int precision);
 // -1, 0 or 1 as a is below, equal to or above b (by value: 1.50 equals 1.5).
