@@ -106,7 +106,8 @@ TEST(Decimal, KeysSortAsTheValuesAndReadBack) {
     EXPECT_FALSE(decimalFromKey(junk, sizeof junk));
     // What a double carries exactly stays a double in storage; longer values are keys.
     EXPECT_TRUE(storedAsDouble(parsed("123456789012345.0000")));
-    EXPECT_FALSE(storedAsDouble(parsed("1234567890123456")));
+    EXPECT_TRUE(storedAsDouble(parsed("0.30000000000000004")));  // the shortest form of a double
+    EXPECT_FALSE(storedAsDouble(parsed("12345678901234567")));   // its double reads 12345678901234568
     EXPECT_FALSE(storedAsDouble(parsed("922337203685477.5807")));
 }
 

@@ -362,7 +362,16 @@ constexpr int kExponentBias = 64;
 
 bool storedAsDouble(const Decimal& d) {
     Decimal s = stripped(d);
-    return s.scale <= 22 && magnitude(s.units) < 1'000'000'000'000'000;
+    if (magnitude(s.units) < 1'000'000'000'000'000) {
+        return s.scale <= 22;  // beyond, SQLite's text of the double would lose it
+    }
+    if (magnitude(s.units) >= static_cast<Int128>(100'000'000'000'000'000)) {
+        return false;  // more than 17 digits: no double reads back as it
+    }
+    // 16 or 17 digits: a double only when it is that double's shortest form, as a value an older
+    // file holds reads
+    auto back = decimalFromDouble(decimalToDouble(s));
+    return back && back->units == s.units && back->scale == s.scale;
 }
 
 std::string decimalKey(const Decimal& d) {

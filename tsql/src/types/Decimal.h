@@ -36,8 +36,9 @@ std::optional<Decimal> moduloDecimal(const Decimal& a, const Decimal& b);
 
 // How the engine stores a decimal in SQLite. A value of at most 15 significant digits is a double:
 // a double carries it exactly (it reads back as its shortest decimal form), sorts and compares with
-// SQLite's numbers and is what older database files hold. A longer value is its ordered key (see
-// decimalKey), so that equal values are equal bytes.
+// SQLite's numbers and is what older database files hold; so is a value of 16 or 17 digits that
+// is the shortest form of a double (as older files hold them too). Any other value is its ordered
+// key (see decimalKey), so that equal values are always stored alike.
 bool storedAsDouble(const Decimal& d);
 
 // The decimal as bytes whose order (memcmp, shorter first on a common start) is the order of the
