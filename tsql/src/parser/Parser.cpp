@@ -243,6 +243,35 @@ std::string Parser::textBetween(std::size_t fromToken, std::size_t toToken) cons
     return std::string(text_.substr(from, to - from));
 }
 
+// An expression's text to keep (a default, a CHECK, a computed column): a string read in double
+// quotes (QUOTED_IDENTIFIER OFF) is written in apostrophes, so that the text means the same
+// whatever the setting when it is read again.
+std::string Parser::expressionText(std::size_t fromToken, std::size_t toToken) const {
+    std::string r;
+    std::size_t copied = fromToken < tokens_.size() ? tokens_[fromToken].offset : text_.size();
+    for (std::size_t i = fromToken; i < toToken && i < tokens_.size(); ++i) {
+        const Token& t = tokens_[i];
+        if (t.kind == TokenKind::String && t.length > 0 && text_[t.offset] == '"') {
+            r.append(text_.substr(copied, t.offset - copied));
+            r += '\'';
+            for (char c : t.text) {
+                r += c;
+                if (c == '\'') {
+                    r += '\'';
+                }
+            }
+            r += '\'';
+            copied = t.offset + t.length;
+        }
+    }
+    if (r.empty()) {
+        return textBetween(fromToken, toToken);
+    }
+    std::string rest = textBetween(fromToken, toToken);
+    const std::size_t start = tokens_[fromToken].offset;
+    return r + rest.substr(copied - start);
+}
+
 void Parser::enter() {
     if (++depth_ > kMaxDepth) {
         SqlError e = makeError(191,
@@ -1032,7 +1061,7 @@ ConstraintSpec Parser::parseConstraint(std::string name) {
         expectSymbol("(");
         std::size_t from = pos_;
         parseCondition();
-        c.checkText = textBetween(from, pos_);
+        c.checkText = expressionText(from, pos_);
         expectSymbol(")");
         return c;
     } else if (acceptKeyword("FOREIGN")) {
@@ -1050,7 +1079,7 @@ ConstraintSpec Parser::parseConstraint(std::string name) {
         c.kind = "DEFAULT";
         std::size_t from = pos_;
         parseExpr();
-        c.checkText = textBetween(from, pos_);
+        c.checkText = expressionText(from, pos_);
         expectKeyword("FOR");
         c.forColumn = parseName();
         return c;
@@ -1112,7 +1141,7 @@ void Parser::parseColumnDefinition(Statement& s) {
         col.hasType = false;
         std::size_t from = pos_;
         parseExpr();
-        col.computedText = textBetween(from, pos_);
+        col.computedText = expressionText(from, pos_);
         if (acceptKeyword("PERSISTED")) {
             if (acceptKeyword("NOT")) {
                 expectKeyword("NULL");
@@ -1146,7 +1175,7 @@ void Parser::parseColumnDefinition(Statement& s) {
         } else if (acceptKeyword("DEFAULT")) {
             std::size_t from = pos_;
             parseExpr();
-            col.defaultText = textBetween(from, pos_);
+            col.defaultText = expressionText(from, pos_);
             col.defaultName = constraintName;
         } else if (acceptKeyword("COLLATE")) {
             col.collation = parseName();
@@ -1161,7 +1190,7 @@ void Parser::parseColumnDefinition(Statement& s) {
                 expectSymbol("(");
                 std::size_t from = pos_;
                 parseCondition();
-                c.checkText = textBetween(from, pos_);
+                c.checkText = expressionText(from, pos_);
                 expectSymbol(")");
             } else {
                 if (acceptKeyword("PRIMARY")) {

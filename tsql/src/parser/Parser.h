@@ -47,6 +47,7 @@ class Parser {
     std::string parseName();
     std::vector<std::string> parseQualifiedName();
     std::string textBetween(std::size_t fromToken, std::size_t toToken) const;
+    std::string expressionText(std::size_t fromToken, std::size_t toToken) const;
     void enter();
     void leave() { --depth_; }
 
