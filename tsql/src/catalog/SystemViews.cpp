@@ -48,6 +48,13 @@ std::vector<SystemView> makeViews() {
                   {"VIEW_DEFINITION", kText4000},
                   {"CHECK_OPTION", {TypeId::VarChar, 7}},
                   {"IS_UPDATABLE", {TypeId::VarChar, 2}}}});
+    v.push_back({"INFORMATION_SCHEMA.SCHEMATA",
+                 {{"CATALOG_NAME", kSysname},
+                  {"SCHEMA_NAME", kSysname},
+                  {"SCHEMA_OWNER", kSysname},
+                  {"DEFAULT_CHARACTER_SET_CATALOG", kSysname},
+                  {"DEFAULT_CHARACTER_SET_SCHEMA", kSysname},
+                  {"DEFAULT_CHARACTER_SET_NAME", kSysname}}});
     v.push_back({"INFORMATION_SCHEMA.ROUTINES",
                  {{"SPECIFIC_CATALOG", kSysname},
                   {"SPECIFIC_SCHEMA", kSysname},
@@ -600,6 +607,11 @@ std::vector<std::vector<Value>> systemViewRows(
                                 str(m->definition.substr(0, 4000)), Value::text("NONE", TypeId::VarChar),
                                 Value::text("NO", TypeId::VarChar)});
             }
+        }
+    } else if (k == "INFORMATION_SCHEMA.SCHEMATA") {
+        for (const SchemaDef& schema : catalog.schemas()) {
+            rows.push_back({str(catalogName), str(schema.name), str(schema.owner), nul(), nul(),
+                            str("cp1250")});
         }
     } else if (k == "INFORMATION_SCHEMA.ROUTINES") {
         for (const ModuleDef* m : catalog.modules()) {
