@@ -102,37 +102,59 @@ std::string dateText(const std::string& value, bool withTime) {
            twoDigits(second) + " END";
 }
 
-// The value's text as the host's variants write it, before the grid's decimal comma.
-std::string plainText(tsql::TypeId type, const std::string& value) {
+// How the grid writes a value of a type.
+enum class Written { Integer, Decimal, Text, Date, DateAndTime, Other };
+
+Written writtenAs(tsql::TypeId type) {
     switch (type) {
         case tsql::TypeId::TinyInt:
         case tsql::TypeId::SmallInt:
         case tsql::TypeId::Int:
         case tsql::TypeId::BigInt:
-            return text(value, 20);
+            return Written::Integer;
         case tsql::TypeId::Numeric:
         case tsql::TypeId::Money:
         case tsql::TypeId::SmallMoney:
-            return withoutTrailingZeros(text(value, 60));
         case tsql::TypeId::Float:
         case tsql::TypeId::Real:
-            return withoutTrailingZeros("LTRIM(STR(" + value + ", 60, 15))");
+            return Written::Decimal;
         case tsql::TypeId::Char:
         case tsql::TypeId::VarChar:
         case tsql::TypeId::NChar:
         case tsql::TypeId::NVarChar:
         case tsql::TypeId::Text:
         case tsql::TypeId::NText:
-            return value;
+            return Written::Text;
         case tsql::TypeId::Date:
-            return dateText(value, false);
+            return Written::Date;
         case tsql::TypeId::DateTime:
         case tsql::TypeId::DateTime2:
         case tsql::TypeId::SmallDateTime:
-            return dateText(value, true);
+            return Written::DateAndTime;
         default:
-            return {};
+            return Written::Other;
     }
+}
+
+// The value's text as the host's variants write it, before the grid's decimal comma.
+std::string plainText(tsql::TypeId type, const std::string& value) {
+    switch (writtenAs(type)) {
+        case Written::Integer:
+            return text(value, 20);
+        case Written::Decimal:
+            return type == tsql::TypeId::Float || type == tsql::TypeId::Real
+                       ? withoutTrailingZeros("LTRIM(STR(" + value + ", 60, 15))")
+                       : withoutTrailingZeros(text(value, 60));
+        case Written::Text:
+            return value;
+        case Written::Date:
+            return dateText(value, false);
+        case Written::DateAndTime:
+            return dateText(value, true);
+        case Written::Other:
+            break;
+    }
+    return {};
 }
 
 bool consistsOf(const std::string& text, const char* characters) {
@@ -164,31 +186,17 @@ bool mayShow(const SearchedColumn& column, const std::string& text) {
     if (!column.declaration.conversion.empty()) {
         return true;
     }
-    switch (column.type) {
-        case tsql::TypeId::TinyInt:
-        case tsql::TypeId::SmallInt:
-        case tsql::TypeId::Int:
-        case tsql::TypeId::BigInt:
+    switch (writtenAs(column.type)) {
+        case Written::Integer:
             return consistsOf(text, "-0123456789");
-        case tsql::TypeId::Numeric:
-        case tsql::TypeId::Money:
-        case tsql::TypeId::SmallMoney:
-        case tsql::TypeId::Float:
-        case tsql::TypeId::Real:
+        case Written::Decimal:
             return consistsOf(text, "-0123456789,");
-        case tsql::TypeId::Date:
-        case tsql::TypeId::DateTime:
-        case tsql::TypeId::DateTime2:
-        case tsql::TypeId::SmallDateTime:
+        case Written::Date:
+        case Written::DateAndTime:
             return consistsOf(text, "0123456789.: ");
         default:
             return true;
     }
-}
-
-bool isDecimal(tsql::TypeId type) {
-    return type == tsql::TypeId::Numeric || type == tsql::TypeId::Money || type == tsql::TypeId::SmallMoney ||
-           type == tsql::TypeId::Float || type == tsql::TypeId::Real;
 }
 
 }  // namespace
@@ -231,7 +239,7 @@ std::string BrowseQuery::shownText(const SearchedColumn& column, const std::stri
         }
         return shown + " ELSE " + plain + " END";
     }
-    return isDecimal(column.type) ? "REPLACE(" + plain + ", N'.', N',')" : plain;
+    return writtenAs(column.type) == Written::Decimal ? "REPLACE(" + plain + ", N'.', N',')" : plain;
 }
 
 void BrowseQuery::setSearch(const std::vector<SearchedColumn>& columns, const std::string& searched) {
