@@ -951,13 +951,15 @@ void Interpreter::stepRows(CompiledPlan& p, bool kept, std::vector<Value>& value
     for (std::size_t i = 0; p.packedColumns && i < p.columns.size(); ++i) {
         packedTypes.push_back(p.columns[i].type);
     }
-    std::vector<Value> packedRow;  // unpacked on its own: a packed value finds its type by its place in the row
+    // A packed row is unpacked on its own: a packed value finds its type by its place in the row.
+    std::vector<Value> packedRow;
     for (;;) {
         int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             for (int i = 0; i < stored; ++i) {
                 if (p.packedColumns) {
-                    unpackValues(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i), packedTypes, packedRow);
+                    unpackValues(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i), packedTypes,
+                                 packedRow);
                 } else {
                     values.push_back(columnValue(stmt, i, p.columns[static_cast<std::size_t>(i)].type));
                     bytes += sizeof(Value) + heldBytes(values.back());

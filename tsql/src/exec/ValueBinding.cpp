@@ -155,6 +155,10 @@ Value columnValue(sqlite3_stmt* stmt, int column, const TypeInfo& type) {
             }
             return fixStorage(Value({}, static_cast<std::int64_t>(sqlite3_column_int64(stmt, column))), type);
         case SQLITE_FLOAT:
+            // a stored amount, read as fixStorage reads it
+            if (type.id == TypeId::Numeric && type.precision > 0) {
+                return Value(type, decimalAtScale(sqlite3_column_double(stmt, column), type.scale));
+            }
             return fixStorage(Value({}, sqlite3_column_double(stmt, column)), type);
         case SQLITE_TEXT: {
             std::string s(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),

@@ -786,6 +786,12 @@ Value convertValue(const Value& v, const TypeInfo& targetIn, int style) {
 }
 
 Value implicitConvert(const Value& v, const TypeInfo& targetIn) {
+    // A decimal into a NUMERIC of given precision (a sum assigned, an amount stored): only its scale
+    // and precision to check.
+    if (targetIn.id == TypeId::Numeric && targetIn.precision > 0 && v.isDecimal() &&
+        v.type().id == TypeId::Numeric) {
+        return targetIn == v.type() ? v : toNumeric(v, TypeId::Numeric, targetIn);
+    }
     TypeInfo target = targetIn;
     if ((isStringType(target.id) || isBinaryType(target.id)) && !isLobType(target.id) && target.length == 0) {
         target.length = TypeInfo::kMax;
