@@ -3406,8 +3406,8 @@ void Interpreter::declareReturnTable(const Statement& def, const std::string& ke
     s_.frames.back().returnTableKey = key;
 }
 
-Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<StatementPtr>& body,
-                                          Value* returnValue, Frame* finished, const FrameHooks* hooks) {
+Interpreter::Flow Interpreter::runInFrame(Frame&& frame, const std::vector<StatementPtr>& body,
+                                          Value* returnValue, Variables* finished, const FrameHooks* hooks) {
     if (s_.frames.size() > kMaxNesting) {
         raiseError(217,
                    "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
@@ -3441,7 +3441,7 @@ Interpreter::Flow Interpreter::runInFrame(Frame frame, const std::vector<Stateme
         *returnValue = s_.frames.back().returnValue;
     }
     if (finished) {
-        finished->variables = std::move(s_.frames.back().variables);
+        *finished = std::move(s_.frames.back().variables);
     }
     popFrame();
     return f;
@@ -3651,13 +3651,13 @@ void Interpreter::runProcedure(const ModuleDef& proc, const Statement& call,
         frame.variables[nameKey(param.name)].value.setType(type);
     }
     Value ret = Value::integer(0);
-    Frame finished;
+    Variables finished;
     int tranCountBefore = s_.tranCount;
     ModuleOptionsScope options{s_};
     runInFrame(std::move(frame), def.body, &ret, &finished);
     for (const auto& [param, var] : outputs) {
-        auto it = finished.variables.find(param);
-        if (it != finished.variables.end()) {
+        auto it = finished.find(param);
+        if (it != finished.end()) {
             assignVariable(var, "=", it->second.value);
         }
     }
@@ -4046,11 +4046,11 @@ void Interpreter::executeSql(const Statement& st) {
             }
         }
     }
-    Frame finished;
+    Variables finished;
     runInFrame(std::move(frame), batch->statements, nullptr, &finished);
     for (const auto& [param, var] : outputs) {
-        auto it = finished.variables.find(param);
-        if (it != finished.variables.end()) {
+        auto it = finished.find(param);
+        if (it != finished.end()) {
             assignVariable(var, "=", it->second.value);
         }
     }

@@ -201,7 +201,7 @@ class Interpreter {
     struct FrameHooks {
         std::function<void()> start, end;
     };
-    Flow runInFrame(Frame frame, const std::vector<StatementPtr>& body, Value* returnValue, Frame* finished,
+    Flow runInFrame(Frame&& frame, const std::vector<StatementPtr>& body, Value* returnValue, Variables* finished,
                     const FrameHooks* hooks = nullptr);
     void runFunction(const ModuleDef& m, const std::vector<Value>& args, Value* ret,
                      std::vector<std::vector<Value>>* rows);

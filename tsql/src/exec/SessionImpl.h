@@ -34,6 +34,7 @@ struct Variable {
     TypeInfo type;
     Value value;
 };
+using Variables = std::map<std::string, Variable, std::less<>>;  // key: folded name without '@'
 
 // A value the engine binds into a statement when it runs: a variable or a piece of session state.
 struct ParamRef {
@@ -85,7 +86,7 @@ class Interpreter;
 
 struct Frame {
     std::uint64_t serial = 0;                   // unique per frame (and per batch for the base frame)
-    std::map<std::string, Variable, std::less<>> variables;  // key: folded name without '@'
+    Variables variables;
     std::string procedure;
     std::vector<std::string> tempTables;         // created in this frame, dropped when it ends
     std::map<std::string, CursorState> cursors;  // LOCAL cursors
