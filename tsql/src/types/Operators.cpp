@@ -198,6 +198,9 @@ Value applyArithmetic(char op, const Value& a, const Value& b, const TypeInfo& t
     if (a.isNull() || b.isNull()) {
         return Value::null(t);
     }
+    if (t.id == TypeId::Numeric || t.id == TypeId::Money || t.id == TypeId::SmallMoney) {
+        return exactArithmetic(op, a, b, t);  // amounts, the usual case, before the other kinds
+    }
     if (isStringType(t.id) || isBinaryType(t.id)) {
         return concatenate(a, b, t);
     }
