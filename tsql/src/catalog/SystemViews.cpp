@@ -38,6 +38,7 @@ std::vector<SystemView> makeViews() {
                   {"CHARACTER_MAXIMUM_LENGTH", kInt},
                   {"CHARACTER_OCTET_LENGTH", kInt},
                   {"NUMERIC_PRECISION", kTiny},
+                  {"NUMERIC_PRECISION_RADIX", kSmall},
                   {"NUMERIC_SCALE", kInt},
                   {"DATETIME_PRECISION", kSmall},
                   {"COLLATION_NAME", kSysname}}});
@@ -315,11 +316,40 @@ const TypeId kAllTypes[] = {TypeId::Bit,           TypeId::TinyInt,
                             TypeId::Image,         TypeId::SqlVariant,
                             TypeId::DateTimeOffset};
 
-// Precision and scale the catalog shows for a type: for TIME, DATETIME2 and DATETIMEOFFSET the
-// characters of the longest text and the fraction digits (datetimeoffset(7): 34 and 7).
+// Precision and scale the catalog shows for a type (sys.columns, sys.types, sys.parameters and
+// INFORMATION_SCHEMA.COLUMNS): digits of the numbers, bits of the mantissa for FLOAT and REAL,
+// the characters of the longest text of a date or time and its fraction digits (datetime: 23 and
+// 3, datetimeoffset(7): 34 and 7); 0 and 0 for text, binary and the other types.
 std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
-    if (t.id == TypeId::Numeric) {
-        return {t.precision, t.scale};
+    switch (t.id) {
+        case TypeId::Numeric:
+            return {t.precision, t.scale};
+        case TypeId::Bit:
+            return {1, 0};
+        case TypeId::TinyInt:
+            return {3, 0};
+        case TypeId::SmallInt:
+            return {5, 0};
+        case TypeId::Int:
+            return {10, 0};
+        case TypeId::BigInt:
+            return {19, 0};
+        case TypeId::Money:
+            return {19, 4};
+        case TypeId::SmallMoney:
+            return {10, 4};
+        case TypeId::Float:
+            return {53, 0};
+        case TypeId::Real:
+            return {24, 0};
+        case TypeId::Date:
+            return {10, 0};
+        case TypeId::SmallDateTime:
+            return {16, 0};
+        case TypeId::DateTime:
+            return {23, 3};
+        default:
+            break;
     }
     if (!hasFractionDigits(t.id)) {
         return {0, 0};
@@ -572,31 +602,19 @@ std::vector<std::vector<Value>> systemViewRows(
                 bool isString = isStringType(ty.id) || isBinaryType(ty.id);
                 Value maxLen = isString ? num(ty.length == TypeInfo::kMax ? -1 : ty.length) : nul();
                 Value octets = isString ? num(byteLength(ty)) : nul();
+                // numbers have a precision in digits (FLOAT and REAL in bits, radix 2) and a scale
+                // (none for FLOAT and REAL); dates and times their fraction digits
                 bool numeric = isNumericType(ty.id) && ty.id != TypeId::Bit;
-                int precision = ty.id == TypeId::Numeric    ? ty.precision
-                                : ty.id == TypeId::Int      ? 10
-                                : ty.id == TypeId::BigInt   ? 19
-                                : ty.id == TypeId::SmallInt ? 5
-                                : ty.id == TypeId::TinyInt  ? 3
-                                : ty.id == TypeId::Float    ? 53
-                                : ty.id == TypeId::Real     ? 24
-                                : ty.id == TypeId::Money    ? 19
-                                                            : 10;
-                Value dtPrecision = isDateTimeType(ty.id)
-                                        ? num(ty.id == TypeId::DateTime                                 ? 3
-                                              : ty.id == TypeId::Date || ty.id == TypeId::SmallDateTime ? 0
-                                                                                                        : ty.fractionDigits(),
-                                              TypeId::SmallInt)
-                                        : nul();
+                bool approximate = ty.id == TypeId::Float || ty.id == TypeId::Real;
+                auto [precision, scale] = catalogPrecisionScale(ty);
+                Value dtPrecision = isDateTimeType(ty.id) ? num(scale, TypeId::SmallInt) : nul();
                 rows.push_back({str(catalogName), str(t->schemaName()), str(t->name), str(c.name), num(pos),
                                 c.defaultText.empty() ? nul() : str("(" + c.defaultText + ")"),
                                 Value::text(c.nullable ? "YES" : "NO", TypeId::VarChar),
                                 str(c.isComputed() ? "int" : typeName(ty.id)), maxLen, octets,
                                 numeric ? num(precision, TypeId::TinyInt) : nul(),
-                                numeric ? num(ty.id == TypeId::Numeric ? ty.scale
-                                              : ty.id == TypeId::Money ? 4
-                                                                       : 0)
-                                        : nul(),
+                                numeric ? num(approximate ? 2 : 10, TypeId::SmallInt) : nul(),
+                                numeric && !approximate ? num(scale) : nul(),
                                 dtPrecision, collationName(c)});
             }
         }
@@ -748,11 +766,11 @@ std::vector<std::vector<Value>> systemViewRows(
             for (const ProcParam& prm : b.statements[0]->params) {
                 TypeInfo ty = declarationDefaults(prm.type);
                 int sys = systemTypeId(ty.id);
+                auto [prec, scale] = catalogPrecisionScale(ty);
                 std::string name = prm.name.rfind('@', 0) == 0 ? prm.name : "@" + prm.name;
                 rows.push_back({num(m->objectId), str(name), num(++id), num(sys, TypeId::TinyInt), num(sys),
                                 num(byteLength(ty), TypeId::SmallInt),
-                                num(ty.id == TypeId::Numeric ? ty.precision : 0, TypeId::TinyInt),
-                                num(ty.id == TypeId::Numeric ? ty.scale : 0, TypeId::TinyInt),
+                                num(prec, TypeId::TinyInt), num(scale, TypeId::TinyInt),
                                 num(prm.output ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit),
                                 num(0, TypeId::Bit), num(0, TypeId::Bit), num(1, TypeId::Bit)});
             }
@@ -808,9 +826,7 @@ std::vector<std::vector<Value>> systemViewRows(
     } else if (k == "systypes" || k == "sys.types") {
         for (TypeId id : kAllTypes) {
             TypeInfo t = declarationDefaults(TypeInfo{id});
-            if (hasFractionDigits(id)) {
-                std::tie(t.precision, t.scale) = catalogPrecisionScale(t);
-            }
+            std::tie(t.precision, t.scale) = catalogPrecisionScale(t);
             int sys = systemTypeId(id);
             int len = byteLength(t);
             bool variable = id == TypeId::VarChar || id == TypeId::NVarChar || id == TypeId::VarBinary;

@@ -1586,7 +1586,8 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
     }
     const BuiltinFunction* fn = findBuiltin(e.op);
     if (!fn) {
-        raiseError(195, "'" + e.op + "' is not a recognized built-in function name.");
+        // the message names the function as written (op is kept in capitals for the lookup)
+        raiseError(195, "'" + (e.parts.empty() ? e.op : e.parts.back()) + "' is not a recognized built-in function name.");
     }
     std::vector<Sql> args;
     std::vector<TypeInfo> types;
