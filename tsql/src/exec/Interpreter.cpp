@@ -2662,8 +2662,9 @@ void Interpreter::transferToSchema(const Statement& st) {
     });
 }
 
-// A key or an index over a column keeps its order: the column's collation may not change under it.
-void Interpreter::refuseCollationChangeOfKeyColumn(const TableDef& t, const std::string& column) const {
+// A key or an index over a column keeps its order, a CHECK or a computed column its meaning: the
+// column's collation may not change under them. (A foreign key from elsewhere needs a key here.)
+void Interpreter::refuseCollationChangeOfUsedColumn(const TableDef& t, const std::string& column) const {
     auto covers = [&](const std::vector<std::string>& columns) {
         return std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return sameName(c, column); });
     };
@@ -2675,6 +2676,27 @@ void Interpreter::refuseCollationChangeOfKeyColumn(const TableDef& t, const std:
     for (const auto& ix : t.indexes) {
         if (covers(ix.columns)) {
             raiseError(5074, "The index '" + ix.name + "' is dependent on column '" + column + "'.");
+        }
+    }
+    auto mentions = [&](const std::string& text) {
+        try {
+            Parser parser(text);
+            ExprPtr e = parser.parseStandaloneExpression();
+            return anyExprNode(*e, [&](const Expr& x) {
+                return x.kind == ExprKind::Column && sameName(x.parts.back(), column);
+            });
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (const auto& k : t.constraints) {
+        if (k.kind == "CHECK" && mentions(k.checkText)) {
+            raiseError(5074, "The object '" + k.name + "' is dependent on column '" + column + "'.");
+        }
+    }
+    for (const auto& c : t.columns) {
+        if (c.isComputed() && mentions(c.computedText)) {
+            raiseError(5074, "The column '" + c.name + "' is dependent on column '" + column + "'.");
         }
     }
 }
@@ -2707,7 +2729,7 @@ void Interpreter::alterTable(const Statement& st) {
         }
         auto& col = def.columns[static_cast<std::size_t>(i)];
         if (spec.collation != col.collation && isStringType(spec.type.id)) {
-            refuseCollationChangeOfKeyColumn(def, col.name);
+            refuseCollationChangeOfUsedColumn(def, col.name);
         }
         col.type = spec.type;
         col.collation = spec.collation;

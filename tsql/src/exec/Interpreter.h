@@ -92,7 +92,7 @@ class Interpreter {
     void createTable(const Statement& st);
     void dropTable(const Statement& st);
     void alterTable(const Statement& st);
-    void refuseCollationChangeOfKeyColumn(const TableDef& t, const std::string& column) const;
+    void refuseCollationChangeOfUsedColumn(const TableDef& t, const std::string& column) const;
     void createIndex(const Statement& st);
     void dropIndex(const Statement& st);
     void createModule(const Statement& st);
