@@ -46,6 +46,30 @@ com::Variant integerVariant(std::int64_t v, tsql::TypeId id) {
 
 }  // namespace
 
+std::optional<std::string> ValueConversion::exactNumberText(const tsql::Value& value) {
+    if (!value.isDecimal()) {
+        return std::nullopt;
+    }
+    std::string text = tsql::decimalToText(value.asDecimal());
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    std::string digits;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.size() <= 15) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 double ValueConversion::oleDateFromText(const std::string& text) {
     com::CivilTime t;
     double seconds = 0;

@@ -247,6 +247,13 @@ std::vector<std::string> BrowseModel::summedColumns() const {
     return names;
 }
 
+QString BrowseModel::displayText(const tsql::Value& value, const tsql::TypeInfo& columnType) {
+    if (auto exact = ValueConversion::exactNumberText(value)) {
+        return QString::fromStdString(*exact).replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    return displayText(ValueConversion::toVariant(value, columnType));
+}
+
 QString BrowseModel::displayText(const com::Variant& value) {
     if (value.type() == VT_BOOL) {
         return value.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
@@ -291,6 +298,11 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
         }
         if (declared != nullptr && !declared->conversion.empty() && !value.isNullOrEmpty()) {
             return QString::fromStdString(declared->display(value.toString()));
+        }
+        const Row* values = rowAt(index.row());
+        if (values != nullptr && static_cast<size_t>(index.column() + 1) < values->size()) {
+            return displayText((*values)[static_cast<size_t>(index.column() + 1)],
+                               rows_.columns[static_cast<size_t>(index.column() + 1)].type);
         }
         return displayText(value);
     }

@@ -76,6 +76,8 @@ class BrowseModel : public QAbstractTableModel {
 
     // What a cell shows for a value: "Ano"/"Ne" for a bit, a decimal comma in a number.
     static QString displayText(const com::Variant& value);
+    // The same for an engine value: a decimal beyond a double's digits with all of them.
+    static QString displayText(const tsql::Value& value, const tsql::TypeInfo& columnType);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -366,7 +366,7 @@ void BrowseWindow::loadSums() {
         tsql::ResultSet row = SqlBatch::scanQuery(host_.connection(), query_->sums(summed));
         for (size_t i = 0; i < summed.size() && !row.rows.empty(); ++i) {
             sums[BrowseCatalog::captionKey(summed[i])] =
-                BrowseModel::displayText(ValueConversion::toVariant(row.rows.front()[i], row.columns[i].type));
+                BrowseModel::displayText(row.rows.front()[i], row.columns[i].type);
         }
     }
     std::vector<std::string> names;

@@ -362,6 +362,9 @@ constexpr int kExponentBias = 64;
 }  // namespace
 
 bool storedAsDouble(const Decimal& d) {
+    if (magnitude(d.units) < 1'000'000'000'000'000 && d.scale <= 22) {
+        return true;  // the common case, without stripping zeros in 128 bits
+    }
     Decimal s = stripped(d);
     if (magnitude(s.units) < 1'000'000'000'000'000) {
         return s.scale <= 22;  // beyond, SQLite's text of the double would lose it
