@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "EngineTestSupport.h"
+#include "exec/SqliteFunctions.h"
 
 namespace tsql::test {
 namespace {
@@ -61,6 +62,59 @@ TEST(DecimalStorage, AnOlderFileReadsAsBeforeAndTakesExactValues) {
     // and an older build's way to read them (the double) still answers for every value
     writeAsAnOlderBuild(db.path(), "UPDATE Stav SET Castka = 1.5 WHERE ID = 1");
     EXPECT_EQ(scalarText(s, "SELECT Castka FROM Stav WHERE ID = 1"), "1.5000");
+}
+
+// The plan SQLite makes for a translated statement, on a connection with the engine's functions.
+std::string planOf(const std::string& path, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    registerFunctions(raw, nullptr);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(raw, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    std::string plan;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+        plan += "\n";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return plan;
+}
+
+// Ranges over a column that may hold decimal keys are still sought in its index, also for a
+// variable's bound, and find exactly the right rows.
+TEST(DecimalStorage, AnIndexServesRangesOverLongDecimals) {
+    TempDatabase db;
+    Session s(db.path());
+    s.executeOrThrow("CREATE TABLE P(ID INT PRIMARY KEY, Mnozstvi NUMERIC(19,6)) CREATE INDEX IX_P ON P(Mnozstvi)");
+    s.executeOrThrow("INSERT INTO P VALUES(1, 5), (2, 1234567890123.123456), (3, 1234567890123.123457),"
+                     " (4, 1234567890123.5), (5, -1234567890123.123457)");
+    struct Case {
+        const char* where;
+        const char* ids;
+    };
+    const Case cases[] = {{"Mnozstvi > 1234567890123.123456", "3,4"},
+                          {"Mnozstvi >= 1234567890123.123456", "2,3,4"},
+                          {"Mnozstvi < 1234567890123.123457", "1,2,5"},
+                          {"1234567890123.123457 <= Mnozstvi", "3,4"},
+                          {"Mnozstvi <= @v", "1,2,3,5"},
+                          {"Mnozstvi > @v", "4"}};
+    for (const Case& c : cases) {
+        std::string ids;
+        for (const std::string& id :
+             column(s, std::string("DECLARE @v NUMERIC(19,6) = 1234567890123.123457 SELECT ID FROM P WHERE ") +
+                           c.where + " ORDER BY ID")) {
+            ids += (ids.empty() ? "" : ",") + id;
+        }
+        EXPECT_EQ(ids, c.ids) << c.where;
+        std::string plain = std::string("DECLARE @v NUMERIC(19,6) = 1 SELECT ID FROM P WHERE ") + c.where;
+        s.executeOrThrow(plain);
+        std::string plan = planOf(db.path(), s.lastTranslation().back());
+        EXPECT_NE(plan.find("SEARCH P USING INDEX tsqlix_P_IX_P (Mnozstvi"),
+                  std::string::npos)
+            << c.where << ": " << s.lastTranslation().back() << "\n" << plan;
+    }
 }
 
 }  // namespace

@@ -705,6 +705,29 @@ Sql Translator::binaryOp(const std::string& opText, Sql a, Sql b) {
     return r;
 }
 
+namespace {
+
+// The comparison with its sides swapped: a < b is b > a.
+std::string flipped(const std::string& op) {
+    return op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+}
+
+}  // namespace
+
+// What an index on `column` can seek for `column op bound` before the exact comparison of keys:
+// a double or integer beyond the bound's nearest double cannot pass, and a stored key (a BLOB,
+// after all numbers in SQLite's order) is left to the exact comparison.
+std::string Translator::decimalRange(const Sql& column, const Sql& bound, const std::string& op) {
+    std::string nearest = "tsql_decimal_double(" + bound.text + ")";
+    if (bound.isLiteral && !bound.literal.isNull()) {
+        nearest = literal(Value::floating(bound.literal.asNumber())).text;
+    }
+    if (op == ">" || op == ">=") {
+        return "(" + column.text + " >= " + nearest + ")";
+    }
+    return "(" + column.text + " <= " + nearest + " OR " + column.text + " >= X'')";
+}
+
 Sql Translator::compare(const Expr& e, const Scope& scope) {
     Sql a = expr(*e.args[0], scope);
     Sql b = expr(*e.args[1], scope);
@@ -720,6 +743,14 @@ Sql Translator::compare(const Expr& e, const Scope& scope) {
     if ((mayHoldDecimalKeys(x.type) || mayHoldDecimalKeys(y.type)) && (ordering || mixed)) {
         x.type = y.type = TypeInfo{TypeId::Numeric, 0, 38, 0};
         r.text = "(" + orderedTerm(x) + " " + e.op + " " + orderedTerm(y) + ")";
+        bool columnLeft = e.args[0]->kind == ExprKind::Column;
+        bool columnRight = e.args[1]->kind == ExprKind::Column;
+        const Expr& other = *e.args[columnLeft ? 1 : 0];
+        if (ordering && columnLeft != columnRight &&
+            (other.kind == ExprKind::Literal || other.kind == ExprKind::Variable)) {
+            r.text = "(" + decimalRange(columnLeft ? x : y, columnLeft ? y : x, columnLeft ? e.op : flipped(e.op)) +
+                     " AND " + r.text + ")";
+        }
         return r;
     }
     std::string left = x.text;

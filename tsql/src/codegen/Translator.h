@@ -146,6 +146,7 @@ class Translator {
     static std::string textCollate(const Sql& s, CollationId id);
     Sql collate(const Expr& e, const Scope& scope);
     std::string orderedTerm(const Sql& s);
+    std::string decimalRange(const Sql& column, const Sql& bound, const std::string& op);
 
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);

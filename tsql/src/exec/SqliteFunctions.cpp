@@ -233,6 +233,16 @@ void decimalKeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
+// tsql_decimal_double(x): the double nearest to a number in any stored form; NULL stays NULL.
+void decimalDoubleFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    std::optional<Decimal> d = decimalFromSqlite(argv[0]);
+    if (!d) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    sqlite3_result_double(ctx, decimalToDouble(*d));
+}
+
 // tsql_decimal_value(key): the stored form of the decimal a key stands for.
 void decimalValueFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::optional<Decimal> d = decimalFromSqlite(argv[0]);
@@ -729,6 +739,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_negate", 2, det, session, negateFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_decimal_key", 1, det, session, decimalKeyFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_decimal_value", 1, det, session, decimalValueFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_decimal_double", 1, det, session, decimalDoubleFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 2, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 3, det, session, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_like", 4, det, session, likeFunction, nullptr, nullptr);
