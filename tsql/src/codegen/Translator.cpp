@@ -2423,15 +2423,16 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
         }
         q.packed = true;
     }
-    // An ORDER BY term naming an output: its alias, or its expression when the outputs are packed.
-    auto outputTerm = [&](std::size_t k) {
+    // An ORDER BY term naming an output: its alias, or its expression when the outputs are packed;
+    // under the output's collation or the one the term names.
+    auto outputTerm = [&](std::size_t k, std::optional<CollationId> named = std::nullopt) {
         if (mayHoldDecimalKeys(outputs[k].second)) {
             return orderedTerm(Sql{packed || outputs[k].first.empty() ? "(" + outputSql[k] + ")"
                                                                      : quoteIdentifier(outputs[k].first),
                                    outputs[k].second});
         }
         std::string term = packed ? "(" + outputSql[k] + ")" : quoteIdentifier(outputs[k].first);
-        return term + (isStringType(outputs[k].second.id) ? collateClause(q.collations[k].id) : "");
+        return term + (isStringType(outputs[k].second.id) ? collateClause(named.value_or(q.collations[k].id)) : "");
     };
     std::string sql = "SELECT ";
     if (s.distinct) {
@@ -2490,10 +2491,16 @@ TranslatedQuery Translator::selectCore(const SelectStmt& s, const Scope* outer, 
                     term += collateClause(q.collations[static_cast<std::size_t>(n - 1)].id);
                 }
             } else {
-                if (oe.kind == ExprKind::Column && oe.parts.size() == 1) {
+                const bool collated = oe.kind == ExprKind::Collate;
+                const Expr& named = collated ? *oe.args[0] : oe;
+                if (named.kind == ExprKind::Column && named.parts.size() == 1) {
                     for (std::size_t k = 0; k < outputs.size(); ++k) {
-                        if (!outputs[k].first.empty() && sameName(outputs[k].first, oe.parts[0])) {
-                            term = outputTerm(k);
+                        if (!outputs[k].first.empty() && sameName(outputs[k].first, named.parts[0])) {
+                            if (collated && !isStringType(outputs[k].second.id)) {
+                                raiseError(447, "Expression type " + typeName(outputs[k].second.id) +
+                                                    " is invalid for COLLATE clause.");
+                            }
+                            term = collated ? outputTerm(k, collationNamed(oe.op)) : outputTerm(k);
                             break;
                         }
                     }
