@@ -359,6 +359,10 @@ struct Statement {
     mutable std::vector<StatementPtr> generated;  // MERGE: the statements it runs as (built once)
     // MERGE's INSERT whose OUTPUT names the source: runs once for each source row it inserts.
     bool rowByRow = false;
+    bool viewCheckOption = false;  // CREATE VIEW ... WITH CHECK OPTION
+    // INSERT or UPDATE through a view WITH CHECK OPTION: what each row it leaves must meet (over
+    // `inserted`), else 550.
+    ExprPtr checkCondition;
     std::vector<SetClause> sets;    // UPDATE SET; SET @v = ...
     std::vector<TableRefPtr> from;  // UPDATE/DELETE ... FROM
     ExprPtr where;

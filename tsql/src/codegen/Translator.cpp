@@ -3406,14 +3406,14 @@ TranslatedDml Translator::updateRows(const Statement& s) {
 
 // OUTPUT items over `inserted` (the rows as the statement left them) and `deleted` (as they were).
 void Translator::output(const Statement& s, TranslatedDml& d) {
-    if (s.output.empty()) {
+    if (s.output.empty() && !s.checkCondition) {
         return;
     }
     const TableDef* t = session_.catalog().findTable(d.targetTable);
     if (!t) {
         raiseError(208, "Invalid object name '" + d.targetTable + "'.");
     }
-    if (s.outputInto.empty()) {
+    if (s.outputInto.empty() && !s.output.empty()) {
         for (const ModuleDef* trigger : session_.catalog().triggersOn(t->ref())) {
             if (!trigger->disabled) {
                 raiseError(334, "The target table '" + qualifiedName(t->ref()) +
@@ -3480,6 +3480,12 @@ void Translator::output(const Statement& s, TranslatedDml& d) {
         }
         list += (list.empty() ? "" : ", ") + v.text;
         d.outputColumns.push_back({name, v.type});
+    }
+    if (s.checkCondition) {
+        list += (list.empty() ? "" : ", ") + std::string("(CASE WHEN ") + expr(*s.checkCondition, scope).text +
+                " THEN 1 ELSE 0 END)";
+        d.outputColumns.push_back({"__check", {TypeId::Int}});
+        d.checkColumn = true;
     }
     d.sql += " RETURNING " + list;
     if (oldRows) {

@@ -79,6 +79,7 @@ struct TranslatedDml {
     std::vector<Column> outputColumns;
     std::string oldRowsSql;
     std::vector<Column> oldRowsColumns;
+    bool checkColumn = false;  // the last column OUTPUT gives is the view's CHECK OPTION (1: met)
     // UPDATE and DELETE with FROM: its other tables, which OUTPUT may name, and the clause from FROM
     // on that finds the rows (the target under `targetSqlAlias`).
     std::vector<Source> fromSources;

@@ -75,6 +75,7 @@ bool isStatementTerminating(const Message& m) {
     switch (m.number) {
         case 515:   // NULL into NOT NULL
         case 547:   // CHECK / FOREIGN KEY
+        case 550:   // a view's CHECK OPTION
         case 2627:  // duplicate key (constraint)
         case 2601:  // duplicate key (unique index)
         case 8152:  // truncation

@@ -1635,6 +1635,20 @@ void Interpreter::commitBatchWrite() {
     }
 }
 
+// The rows an INSERT or UPDATE through a view WITH CHECK OPTION left must all show in the view; the
+// check's column goes again before the rows are output.
+void Interpreter::checkViewOption(std::vector<std::vector<Value>>& rows) {
+    for (auto& row : rows) {
+        if (row.back().isNull() || row.back().asInteger() != 1) {
+            raiseError(550,
+                       "The attempted insert or update failed because the target view either specifies WITH "
+                       "CHECK OPTION or spans a view that specifies WITH CHECK OPTION and one or more rows "
+                       "resulting from the operation did not qualify under the CHECK OPTION constraint.");
+        }
+        row.pop_back();
+    }
+}
+
 void Interpreter::dml(const Statement& st) {
     if (st.target.size() == 1 && s_.triggerTable(st.target.back())) {
         raiseError(286, "The logical tables INSERTED and DELETED cannot be updated.");
@@ -1664,6 +1678,7 @@ void Interpreter::dml(const Statement& st) {
         tr.output(st, d);
         cp.sql = d.sql;
         cp.columns = d.outputColumns;
+        cp.checkColumn = d.checkColumn;
         if (!d.oldRowsSql.empty()) {
             auto old = std::make_shared<CompiledPlan>();
             old->sql = d.oldRowsSql;
@@ -1713,6 +1728,9 @@ void Interpreter::dml(const Statement& st) {
             } else {
                 changes = runOnce();
             }
+            if (p->checkColumn) {
+                checkViewOption(outputRows);
+            }
             if (t) {
                 auto& a = s_.activeIdentity[t->objectId];
                 std::optional<std::int64_t> last;
@@ -1745,8 +1763,12 @@ void Interpreter::dml(const Statement& st) {
         },
         temporaryTarget, p->targetTable.rfind("#@", 0) == 0);
     rollbackEnd.ok = true;
-    if (!p->columns.empty()) {
-        emitOutput(st, p->columns, std::move(outputRows));
+    if (!st.output.empty()) {
+        std::vector<Column> columns = p->columns;
+        if (p->checkColumn) {
+            columns.pop_back();
+        }
+        emitOutput(st, columns, std::move(outputRows));
     }
     s_.rowCount = changes;
     if (!s_.noCount) {

@@ -181,6 +181,7 @@ class Interpreter {
     static std::vector<std::string> setColumns(const Statement& st);
     // A statement on a view over one table, written again against the table; null for another.
     StatementPtr throughView(const Statement& st);
+    void checkViewOption(std::vector<std::vector<Value>>& rows);
     // A statement on a view that an INSTEAD OF trigger takes: the view, or null.
     const ModuleDef* viewWithInsteadOf(const Statement& st, char event) const;
     void insteadOfView(const Statement& st, const ModuleDef& view, char event);

@@ -68,6 +68,7 @@ struct CompiledPlan {
     std::string insertSource;
     std::vector<std::string> insertColumns;
     std::vector<std::shared_ptr<CompiledPlan>> extra;  // helper plans (EXEC arguments, ...)
+    bool checkColumn = false;  // the last output column is a view's CHECK OPTION
 };
 
 struct CursorState {

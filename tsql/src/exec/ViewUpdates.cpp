@@ -250,6 +250,30 @@ StatementPtr changeThroughView(const Statement& st, const std::string& viewName,
     return out;
 }
 
+// The view's place in FROM is its table's, under the same name.
+std::vector<TableRefPtr> viewFrom(std::vector<TableRefPtr> from, TableRef* ref, const ViewShape& v) {
+    if (ref) {
+        ref->parts = v.tableParts;
+        ref->alias = v.qualifier;
+        std::function<void(TableRef*)> conditions = [&](TableRef* t) {
+            if (t && t->kind == TableRef::Kind::Join) {
+                rewrite(t->on, v, v.qualifier, false);
+                conditions(t->left.get());
+                conditions(t->right.get());
+            }
+        };
+        for (auto& f : from) {
+            conditions(f.get());
+        }
+    } else {
+        auto table = std::make_unique<TableRef>();
+        table->parts = v.tableParts;
+        table->alias = v.qualifier;
+        from.push_back(std::move(table));
+    }
+    return from;
+}
+
 }  // namespace
 
 StatementPtr Interpreter::throughView(const Statement& st) {
@@ -307,30 +331,16 @@ StatementPtr Interpreter::throughView(const Statement& st) {
     for (std::size_t i = 0; i < def.columns.size() && i < v.columns.size(); ++i) {
         v.columns[i].name = def.columns[i];
     }
+    StatementPtr out;
     if (st.kind == StatementKind::Insert) {
-        return insertThroughView(st, view->name, v);
-    }
-    // The view's place in FROM is its table's, under the same name.
-    if (ref) {
-        ref->parts = v.tableParts;
-        ref->alias = v.qualifier;
-        std::function<void(TableRef*)> conditions = [&](TableRef* t) {
-            if (t && t->kind == TableRef::Kind::Join) {
-                rewrite(t->on, v, v.qualifier, false);
-                conditions(t->left.get());
-                conditions(t->right.get());
-            }
-        };
-        for (auto& f : from) {
-            conditions(f.get());
-        }
+        out = insertThroughView(st, view->name, v);
     } else {
-        auto table = std::make_unique<TableRef>();
-        table->parts = v.tableParts;
-        table->alias = v.qualifier;
-        from.push_back(std::move(table));
+        out = changeThroughView(st, view->name, v, viewFrom(std::move(from), ref, v));
     }
-    return changeThroughView(st, view->name, v, std::move(from));
+    if (def.viewCheckOption && st.kind != StatementKind::Delete && q.where) {
+        out->checkCondition = copyExpr(renamed(q.where.get(), inView, "inserted").get());
+    }
+    return out;
 }
 
 }  // namespace tsql

@@ -1278,6 +1278,7 @@ StatementPtr Parser::parseCreateView(std::size_t start, bool orAlter) {
         next();
         next();
         expectKeyword("OPTION");
+        s->viewCheckOption = true;
     }
     s->definition = textBetween(start, pos_);
     s->definitionQuotedIdentifier = definitionQuotedIdentifier;
