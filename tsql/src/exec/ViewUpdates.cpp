@@ -116,8 +116,43 @@ void rewrite(ExprPtr& e, const ViewShape& v, const std::string& qualifier, bool 
                          "' failed because it contains a derived or constant field.");
 }
 
-// OUTPUT inserted.x / deleted.x of a view column: the table's column it is; inserted.* the view's
-// columns that are the table's.
+// Whether a view's column is worked out by a subquery or a user function (which may read data).
+bool readsData(const Expr* e) {
+    if (!e) {
+        return false;
+    }
+    if (e->query || (e->kind == ExprKind::Function && e->parts.size() > 1)) {
+        return true;
+    }
+    for (const auto& a : e->args) {
+        if (readsData(a.get())) {
+            return true;
+        }
+    }
+    return readsData(e->caseOperand.get()) || readsData(e->caseElse.get());
+}
+
+// A view column in OUTPUT, seen in the row image `image` (inserted or deleted): the table's column
+// it is, or the view's expression over that image for a column the view works out.
+ExprPtr imageColumn(const ViewColumn& c, const ViewShape& v, const std::string& image) {
+    if (!c.column.empty()) {
+        auto e = std::make_unique<Expr>();
+        e->kind = ExprKind::Column;
+        e->parts = {image, c.column};
+        return e;
+    }
+    if (readsData(c.expr.get())) {
+        raiseError(4186, "Column '" + image + "." + c.name +
+                             "' cannot be referenced in the OUTPUT clause because the column definition contains a "
+                             "subquery or references a function that performs user or system data access. A "
+                             "function is assumed by default to perform data access if it is not schemabound. "
+                             "Consider removing the subquery or function from the column definition or removing "
+                             "the column from the OUTPUT clause.");
+    }
+    return copyExpr(renamed(c.expr.get(), v.qualifier, image).get());
+}
+
+// OUTPUT inserted.x / deleted.x of a view column, and inserted.* / deleted.* as the view's columns.
 void outputThroughView(const Statement& st, Statement& out, const ViewShape& v) {
     out.outputInto = st.outputInto;
     out.outputIntoColumns = st.outputIntoColumns;
@@ -127,8 +162,9 @@ void outputThroughView(const Statement& st, Statement& out, const ViewShape& v) 
         }
         if (e->kind == ExprKind::Column && e->parts.size() == 2 &&
             (sameName(e->parts[0], "inserted") || sameName(e->parts[0], "deleted"))) {
-            if (const ViewColumn* c = findColumn(v, e->parts[1]); c && !c->column.empty()) {
-                e->parts[1] = c->column;
+            if (const ViewColumn* c = findColumn(v, e->parts[1])) {
+                std::string image = sameName(e->parts[0], "inserted") ? "inserted" : "deleted";
+                e = imageColumn(*c, v, image);
             }
             return;
         }
@@ -140,18 +176,16 @@ void outputThroughView(const Statement& st, Statement& out, const ViewShape& v) 
     };
     for (const SelectItem& item : st.output) {
         if (item.star) {
+            if (!item.starQualifier.empty() && !sameName(item.starQualifier, "inserted") &&
+                !sameName(item.starQualifier, "deleted")) {
+                continue;
+            }
+            std::string image = item.starQualifier.empty() ? (st.kind == StatementKind::Delete ? "deleted" : "inserted")
+                                : sameName(item.starQualifier, "inserted") ? "inserted"
+                                                                            : "deleted";
             for (const auto& c : v.columns) {
-                if (c.column.empty() || (!item.starQualifier.empty() && !sameName(item.starQualifier, "inserted") &&
-                                         !sameName(item.starQualifier, "deleted"))) {
-                    continue;
-                }
                 SelectItem one;
-                one.expr = std::make_unique<Expr>();
-                one.expr->kind = ExprKind::Column;
-                std::string image = item.starQualifier.empty()
-                                        ? (st.kind == StatementKind::Delete ? "deleted" : "inserted")
-                                        : item.starQualifier;
-                one.expr->parts = {image, c.column};
+                one.expr = imageColumn(c, v, image);
                 one.alias = c.name;
                 out.output.push_back(std::move(one));
             }
