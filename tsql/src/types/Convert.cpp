@@ -790,7 +790,14 @@ Value implicitConvert(const Value& v, const TypeInfo& targetIn) {
     // and precision to check.
     if (targetIn.id == TypeId::Numeric && targetIn.precision > 0 && v.isDecimal() &&
         v.type().id == TypeId::Numeric) {
-        return targetIn == v.type() ? v : toNumeric(v, TypeId::Numeric, targetIn);
+        if (targetIn == v.type()) {
+            return v;
+        }
+        const Decimal& d = v.asDecimal();
+        if (d.scale == targetIn.scale && fitsPrecision(d, targetIn.precision)) {
+            return Value(targetIn, d);  // what toNumeric gives when nothing is to round
+        }
+        return toNumeric(v, TypeId::Numeric, targetIn);
     }
     TypeInfo target = targetIn;
     if ((isStringType(target.id) || isBinaryType(target.id)) && !isLobType(target.id) && target.length == 0) {
