@@ -121,6 +121,9 @@ void Catalog::open(sqlite3* db) {
 }
 
 void Catalog::reorderOldIndexes() {
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        return;  // a file that may not be written keeps its indexes (and opens as before)
+    }
     for (int attempt = 0;; ++attempt) {
         {
             Statement3 s(db_, kTextOrderSql);
