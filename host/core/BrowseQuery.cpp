@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/SqlText.h"
@@ -184,7 +185,17 @@ bool mayShow(const SearchedColumn& column, const std::string& text) {
         return containsIgnoringCase("Ano", text) || containsIgnoringCase("Ne", text);
     }
     if (!column.declaration.conversion.empty()) {
-        return true;
+        // A label may hold the text (beyond ASCII letters the case is not compared here: kept),
+        // or a value no line names shows as it is.
+        const bool beyondAscii = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+        for (const auto& line : column.declaration.conversion) {
+            if (beyondAscii || containsIgnoringCase(line.second, text)) {
+                return true;
+            }
+        }
+        SearchedColumn unconverted = column;
+        unconverted.declaration.conversion.clear();
+        return mayShow(unconverted, text);
     }
     switch (writtenAs(column.type)) {
         case Written::Integer:
@@ -283,9 +294,12 @@ std::string BrowseQuery::before() const {
     for (const OrderItem& item : order_) {
         const std::string x = "X." + SqlText::identifier(item.column);
         const std::string c = "C." + SqlText::identifier(item.column);
-        const std::string earlier = item.descending
-                                        ? "(" + x + " > " + c + " OR (" + x + " IS NOT NULL AND " + c + " IS NULL))"
-                                        : "(" + x + " < " + c + " OR (" + x + " IS NULL AND " + c + " IS NOT NULL))";
+        // The key is never NULL: its plain comparison lets an index serve it.
+        const bool key = &item == &order_.back();
+        const std::string earlier =
+            key ? "(" + x + (item.descending ? " > " : " < ") + c + ")"
+            : item.descending ? "(" + x + " > " + c + " OR (" + x + " IS NOT NULL AND " + c + " IS NULL))"
+                              : "(" + x + " < " + c + " OR (" + x + " IS NULL AND " + c + " IS NOT NULL))";
         condition += (condition.empty() ? "" : "\r  OR ") + (equalSoFar.empty() ? earlier : equalSoFar + " AND " + earlier);
         const std::string equal = "(" + x + " = " + c + " OR (" + x + " IS NULL AND " + c + " IS NULL))";
         equalSoFar += (equalSoFar.empty() ? "" : " AND ") + equal;
@@ -308,12 +322,15 @@ std::string BrowseQuery::count() const {
     return "SELECT COUNT(*)\r" + from() + (searched() ? "\rWHERE " + search_ : "");
 }
 
-std::string BrowseQuery::position(int64_t id) const {
-    const std::string key = SqlText::identifier(BrowseCatalog::kRowIdColumn);
-    const std::string matching = searched() ? " AND (" + search_ + ")" : "";
-    return "SELECT (SELECT COUNT(*) " + from() + " WHERE X." + key + "=" + std::to_string(id) + matching +
-           "),\r(SELECT COUNT(*) " + from() + ", (" + grid_ + ") C\rWHERE C." + key + "=" + std::to_string(id) +
-           matching + "\rAND " + before() + ")";
+std::string BrowseQuery::contains(int64_t id) const {
+    return "SELECT COUNT(*) " + from() + " WHERE X." + SqlText::identifier(BrowseCatalog::kRowIdColumn) + "=" +
+           std::to_string(id) + (searched() ? " AND (" + search_ + ")" : "");
+}
+
+std::string BrowseQuery::rowsBefore(int64_t id) const {
+    return "SELECT COUNT(*) " + from() + ", (" + grid_ + ") C\rWHERE C." +
+           SqlText::identifier(BrowseCatalog::kRowIdColumn) + "=" + std::to_string(id) +
+           (searched() ? " AND (" + search_ + ")" : "") + "\rAND " + before();
 }
 
 std::string BrowseQuery::sums(const std::vector<std::string>& columns) const {

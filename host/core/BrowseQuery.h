@@ -44,9 +44,10 @@ class BrowseQuery {
     // The IDs alone of `count` rows from row `offset`.
     std::string keys(int64_t offset, int64_t count) const;
     std::string count() const;
-    // One row of two numbers: whether the row with that ID is among the rows (1 or 0), and how
-    // many rows come before it in the order.
-    std::string position(int64_t id) const;
+    // Whether the row with that ID is among the rows (a count of 1 or 0), and how many rows come
+    // before it in the order.
+    std::string contains(int64_t id) const;
+    std::string rowsBefore(int64_t id) const;
     // One row of the sums of the named grid columns.
     std::string sums(const std::vector<std::string>& columns) const;
 

@@ -445,11 +445,10 @@ bool BrowseWindow::selectRowId(int64_t id) {
     int row = model_->heldRow(id);
     if (row < 0 && query_ && model_->rowCount() > 0) {
         // Not among the rows held: its place in the order, counted by the server.
-        tsql::ResultSet found = SqlBatch::scanQuery(host_.connection(), query_->position(id));
-        if (found.rows.empty() || found.rows.front().size() < 2 || integerOf(found.rows.front()[0]) == 0) {
+        if (countOf(query_->contains(id)) == 0) {
             return false;
         }
-        const int64_t before = integerOf(found.rows.front()[1]);
+        const int64_t before = countOf(query_->rowsBefore(id));
         model_->reachTo(before + 1);
         if (before < model_->rowCount() && model_->rowId(static_cast<int>(before)) == id) {
             row = static_cast<int>(before);

@@ -35,7 +35,8 @@ TEST_F(HostDatabaseTest, EveryHostBrowseAndReportQueryRuns) {
         ASSERT_FALSE(columns.empty()) << "browse " << browse.number;
         host::BrowseQuery query(host_->connection(), browse, "", columns.back().name, true);
         query.setSearch(columns, "1");
-        for (const std::string& sql : {query.page(0, 2), query.count(), query.keys(1, 3), query.position(1)}) {
+        for (const std::string& sql :
+             {query.page(0, 2), query.count(), query.keys(1, 3), query.contains(1), query.rowsBefore(1)}) {
             EXPECT_NO_THROW(host::SqlBatch::run(*session_, sql)) << "browse " << browse.number << "\n" << sql;
         }
     }
@@ -110,14 +111,14 @@ TEST_F(HostDatabaseTest, PagesKeysAndPlacesFollowOneTotalOrder) {
         }
         EXPECT_EQ(paged, whole) << label;
         EXPECT_EQ(keyed, whole) << label;
+        const auto number = [this](const std::string& sql) {
+            return host::SqlBatch::query(*session_, sql).rows.at(0).at(0).asInteger();
+        };
         for (size_t i = 0; i < whole.size(); ++i) {
-            tsql::ResultSet place = host::SqlBatch::query(*session_, query.position(whole[i]));
-            ASSERT_EQ(place.rows.size(), 1u);
-            EXPECT_EQ(place.rows[0][0].asInteger(), 1) << label;
-            EXPECT_EQ(place.rows[0][1].asInteger(), static_cast<int64_t>(i)) << label << " row " << whole[i];
+            EXPECT_EQ(number(query.contains(whole[i])), 1) << label;
+            EXPECT_EQ(number(query.rowsBefore(whole[i])), static_cast<int64_t>(i)) << label << " row " << whole[i];
         }
-        EXPECT_EQ(host::SqlBatch::query(*session_, query.position(2)).rows[0][0].asInteger(), 0)
-            << "a row the filter leaves out has no place";
+        EXPECT_EQ(number(query.contains(2)), 0) << "a row the filter leaves out is not among them";
         EXPECT_EQ(host::SqlBatch::query(*session_, query.count()).rows[0][0].asInteger(), 30);
     }
     // Ascending, the rows without a group come first; descending by key, the newest.
