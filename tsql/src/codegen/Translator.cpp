@@ -1183,8 +1183,9 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
             r.type = {TypeId::Float};
         }
         if (r.type.id == TypeId::Numeric || r.type.id == TypeId::Money) {
-            std::string name = f == "SUM" ? "tsql_decimal_sum"
-                                          : "tsql_decimal_avg_" + std::to_string(r.type.id == TypeId::Money ? 4 : r.type.scale);
+            std::string name = r.type.id == TypeId::Money ? (f == "SUM" ? "tsql_money_sum" : "tsql_money_avg")
+                               : f == "SUM"                  ? "tsql_decimal_sum"
+                                                             : "tsql_decimal_avg_" + std::to_string(r.type.scale);
             r.text = name + "(" + distinct + arg + ")";
         } else if (f == "SUM") {
             r.text = "sum(" + distinct + arg + ")";

@@ -585,7 +585,13 @@ void foreignKeyNote(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 struct DecimalAggregate {
     SessionImpl* session;
     int averageScale;  // -1: the sum
+    bool money;        // the total stays in MONEY's range all the way, as SQL Server's does
 };
+
+bool fitsMoney(const Decimal& d) {
+    auto units = rescaleDecimal(d, 4);
+    return units && units->units <= INT64_MAX && units->units >= INT64_MIN;
+}
 
 struct DecimalTotal {
     Decimal sum;
@@ -624,7 +630,8 @@ void decimalTotalChange(sqlite3_context* ctx, sqlite3_value** argv, bool remove)
     if (d) {
         d = addDecimal(t->sum, *d, remove);
     }
-    if (!d || !fitsPrecision(*d, 38)) {
+    const auto* kind = static_cast<const DecimalAggregate*>(sqlite3_user_data(ctx));
+    if (!d || !fitsPrecision(*d, 38) || (kind->money && !fitsMoney(*d))) {
         t->overflow = true;
     } else {
         t->sum = *d;
@@ -645,9 +652,10 @@ void decimalTotalFinal(sqlite3_context* ctx) {
     const auto* kind = static_cast<const DecimalAggregate*>(sqlite3_user_data(ctx));
     std::optional<DecimalTotal> t = loadTotal(ctx, false);
     if (t && t->overflow) {
-        sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type numeric.", -1);
-        kind->session->pendingError =
-            makeError(8115, "Arithmetic overflow error converting expression to data type numeric.").message();
+        std::string text = std::string("Arithmetic overflow error converting expression to data type ") +
+                           (kind->money ? "money." : "numeric.");
+        sqlite3_result_error(ctx, text.c_str(), -1);
+        kind->session->pendingError = makeError(8115, text).message();
         return;
     }
     if (!t || t->count == 0) {
@@ -661,10 +669,11 @@ void decimalTotalFinal(sqlite3_context* ctx) {
     resultDecimal(ctx, r);
 }
 
-void registerDecimalAggregate(sqlite3* db, SessionImpl* session, const std::string& name, int averageScale) {
+void registerDecimalAggregate(sqlite3* db, SessionImpl* session, const std::string& name, int averageScale,
+                              bool money = false) {
     // The final value leaves the total as it is, so it also serves as a window's current value.
     sqlite3_create_window_function(db, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   new DecimalAggregate{session, averageScale}, decimalTotalStep, decimalTotalFinal,
+                                   new DecimalAggregate{session, averageScale, money}, decimalTotalStep, decimalTotalFinal,
                                    decimalTotalFinal, decimalTotalInverse,
                                    [](void* p) { delete static_cast<DecimalAggregate*>(p); });
 }
@@ -761,6 +770,8 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_fk_note", -1, vol, session, foreignKeyNote, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_cte_level", 2, vol, session, cteLevelFunction, nullptr, nullptr);
     registerDecimalAggregate(db, session, "tsql_decimal_sum", -1);
+    registerDecimalAggregate(db, session, "tsql_money_sum", -1, true);
+    registerDecimalAggregate(db, session, "tsql_money_avg", 4, true);
     for (int scale = 0; scale <= 38; ++scale) {
         registerDecimalAggregate(db, session, "tsql_decimal_avg_" + std::to_string(scale), scale);
     }
