@@ -84,6 +84,9 @@ struct Expr {
     ExprPtr caseOperand;
     ExprPtr caseElse;
     std::unique_ptr<WindowSpec> over;  // name(args) OVER (...)
+    // STRING_AGG ... WITHIN GROUP (ORDER BY ...): 'A' or 'D' for each key; the keys follow the
+    // function's arguments in args.
+    std::string withinGroup;
 
     // A literal whose value a batch of the same shape replaces (see Batch::literals): translated as
     // a parameter bound to `literal` when the statement runs.

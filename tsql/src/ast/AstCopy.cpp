@@ -40,6 +40,7 @@ ExprPtr copyExpr(const Expr* e) {
     c->negated = e->negated;
     c->star = e->star;
     c->distinct = e->distinct;
+    c->withinGroup = e->withinGroup;
     c->caseOperand = copyExpr(e->caseOperand.get());
     c->caseElse = copyExpr(e->caseElse.get());
     if (e->over) {

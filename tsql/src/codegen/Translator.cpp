@@ -1222,6 +1222,51 @@ namespace {
 
 }  // namespace
 
+// STRING_AGG(x, separator) [WITHIN GROUP (ORDER BY ...)] as tsql_string_agg(x, separator, shape,
+// keys...). The shape says how long the result may grow (M: no limit; N / V: 8000 bytes of
+// nvarchar / varchar) and, for each key, A or D and its collation's number.
+Sql Translator::stringAgg(const Expr& e, const Scope& scope) {
+    const std::size_t keys = e.withinGroup.size();
+    if (e.star || e.args.size() != keys + 2) {
+        raiseArgumentCount("STRING_AGG", 2, 2);
+    }
+    if (e.distinct) {
+        raiseError(102, "Incorrect syntax near 'DISTINCT'.", 15);
+    }
+    Sql value = expr(*e.args[0], scope);
+    Sql separator = expr(*e.args[1], scope);
+    if (value.isAggregate || separator.isAggregate) {
+        raiseError(
+            130,
+            "Cannot perform an aggregate function on an expression containing an aggregate or a subquery.");
+    }
+    Sql r;
+    r.isAggregate = true;
+    const TypeId id = value.type.id;
+    const bool unicode = !isStringType(id) || isUnicodeType(id);
+    const bool lob = isStringType(id) && (value.type.length == TypeInfo::kMax || id == TypeId::Text ||
+                                          id == TypeId::NText);
+    r.type = {unicode ? TypeId::NVarChar : TypeId::VarChar, lob ? TypeInfo::kMax : unicode ? 4000 : 8000};
+    if (isStringType(id)) {
+        r.collation = value.collation;
+    } else {
+        value = convert(value, r.type, true);
+    }
+    if (separator.type.id != TypeId::Null && !isStringType(separator.type.id)) {
+        separator = convert(separator, {TypeId::NVarChar, 4000}, false);
+    }
+    std::string shape = lob ? "M" : unicode ? "N" : "V";
+    std::string keyList;
+    for (std::size_t i = 0; i < keys; ++i) {
+        Sql k = expr(*e.args[i + 2], scope);
+        shape += e.withinGroup[i] + std::to_string(isStringType(k.type.id) ? k.collation.id : 0) +
+                 ";";
+        keyList += ", " + orderedTerm(k);
+    }
+    r.text = "tsql_string_agg(" + value.text + ", " + separator.text + ", '" + shape + "'" + keyList + ")";
+    return r;
+}
+
 namespace {
 
 // Sets a flag for the rest of a block and gives it back its value after.
@@ -1407,6 +1452,9 @@ Sql Translator::function(const Expr& e, const Scope& scope) {
     }
     if (isAggregateName(f)) {
         return aggregate(e, scope);
+    }
+    if (f == "STRING_AGG") {
+        return stringAgg(e, scope);
     }
     if (f == "ISNULL") {
         argCount(2, 2);

@@ -135,6 +135,7 @@ class Translator {
     static std::string oneRow(const TranslatedQuery& q);
     Sql function(const Expr& e, const Scope& scope);
     Sql aggregate(const Expr& e, const Scope& scope);
+    Sql stringAgg(const Expr& e, const Scope& scope);
     Sql window(const Expr& e, const Scope& scope);
     std::string overClause(const Expr& e, const Scope& scope, bool& anyAggregate);
     std::string offsetFetch(const SelectStmt& s, const Scope& scope);

@@ -11,6 +11,7 @@
 #include "catalog/SystemViews.h"
 #include "exec/Errors.h"
 #include "exec/SessionImpl.h"
+#include "exec/StringAggregate.h"
 #include "exec/ValueBinding.h"
 #include "types/Builtins.h"
 #include "types/Collation.h"
@@ -769,6 +770,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_catalog", -1, vol, session, catalogFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_fk_note", -1, vol, session, foreignKeyNote, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_cte_level", 2, vol, session, cteLevelFunction, nullptr, nullptr);
+    registerStringAggregate(db, session);
     registerDecimalAggregate(db, session, "tsql_decimal_sum", -1);
     registerDecimalAggregate(db, session, "tsql_money_sum", -1, true);
     registerDecimalAggregate(db, session, "tsql_money_avg", 4, true);

@@ -3093,7 +3093,8 @@ ExprPtr Parser::parseExprOrDefault() {
     return parseExpr();
 }
 
-// function_call := name '(' [DISTINCT | ALL] [ '*' | expr {, expr} ] ')' [OVER (...)]
+// function_call := name '(' [DISTINCT | ALL] [ '*' | expr {, expr} ] ')' [WITHIN GROUP (ORDER BY ...)]
+//                  [OVER (...)]
 ExprPtr Parser::parseFunctionCall(std::string name, int line) {
     std::size_t callMark = literalMark();
     expectSymbol("(");
@@ -3121,6 +3122,15 @@ ExprPtr Parser::parseFunctionCall(std::string name, int line) {
         } while (acceptSymbol(","));
     }
     expectSymbol(")");
+    if (e->op == "STRING_AGG" && acceptKeyword("WITHIN")) {
+        expectKeyword("GROUP");
+        expectSymbol("(");
+        for (OrderItem& o : parseOrderBy()) {
+            e->args.push_back(std::move(o.expr));
+            e->withinGroup += o.descending ? 'D' : 'A';
+        }
+        expectSymbol(")");
+    }
     if (isKeyword("OVER")) {
         e->over = parseOver();
         fixLiterals(callMark);  // NTILE(n), LAG(x, n): the counts are checked when compiled
