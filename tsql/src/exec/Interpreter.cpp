@@ -2330,6 +2330,22 @@ void Interpreter::insertExec(const Statement& st) {
         }
     }
     if (columns.empty()) {
+        // no result set: nothing is inserted, but the table's triggers still run, with no rows
+        s_.rowCount = 0;
+        std::string name = s_.resolveRef(st.target);
+        if (name.empty() || name[0] == '@') {
+            return;
+        }
+        Firing firing = firingFor(name, 'I');
+        if (!firing.table) {
+            return;
+        }
+        TriggerRollbackEnd rollbackEnd{*this};
+        runInStatementTransaction([&] {
+            beforeTriggers(firing);
+            fireTriggers(firing, st, 'I', 0);
+        });
+        rollbackEnd.ok = true;
         s_.rowCount = 0;
         return;
     }
