@@ -2390,8 +2390,9 @@ TableRefPtr Parser::parseTablePrimary() {
     }
     t->kind = TableRef::Kind::Named;
     t->parts = parseQualifiedName();
-    // dbo.f(args): a table-valued function (the system's fn_helpcollations() also without a schema)
-    if (isSymbol("(") && (t->parts.size() > 1 || equalText(t->parts[0], "fn_helpcollations"))) {
+    // f(args), dbo.f(args): a table-valued function (its schema may be left out, unlike a scalar
+    // function's); a single name followed by (NOLOCK) is a table with hints
+    if (isSymbol("(") && !atHintsWithoutWith()) {
         t->kind = TableRef::Kind::Function;
         next();
         std::size_t mark = literalMark();
@@ -2449,13 +2450,18 @@ void Parser::skipTableHints() {
     if (with) {
         next();
         skipParenthesized();
-    } else if (isSymbol("(") && peek(1).kind == TokenKind::Identifier &&
-               (isKeyword("NOLOCK", 1) || isKeyword("READUNCOMMITTED", 1) || isKeyword("UPDLOCK", 1) ||
-                isKeyword("ROWLOCK", 1) || isKeyword("HOLDLOCK", 1) || isKeyword("TABLOCK", 1) ||
-                isKeyword("TABLOCKX", 1) || isKeyword("READPAST", 1) || isKeyword("INDEX", 1) ||
-                isKeyword("XLOCK", 1) || isKeyword("PAGLOCK", 1) || isKeyword("NOWAIT", 1))) {
+    } else if (atHintsWithoutWith()) {
         skipParenthesized();
     }
+}
+
+// '(' NOLOCK ... ')' after a table's name: hints written without WITH
+bool Parser::atHintsWithoutWith() const {
+    return isSymbol("(") && peek(1).kind == TokenKind::Identifier &&
+           (isKeyword("NOLOCK", 1) || isKeyword("READUNCOMMITTED", 1) || isKeyword("UPDLOCK", 1) ||
+            isKeyword("ROWLOCK", 1) || isKeyword("HOLDLOCK", 1) || isKeyword("TABLOCK", 1) ||
+            isKeyword("TABLOCKX", 1) || isKeyword("READPAST", 1) || isKeyword("INDEX", 1) ||
+            isKeyword("XLOCK", 1) || isKeyword("PAGLOCK", 1) || isKeyword("NOWAIT", 1));
 }
 
 // ---------------------------------------------------------------- expressions

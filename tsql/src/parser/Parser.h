@@ -111,6 +111,7 @@ class Parser {
     TableRefPtr parseTablePrimary();
     void parseAlias(TableRef& t);
     void skipTableHints();
+    bool atHintsWithoutWith() const;
     std::vector<OrderItem> parseOrderBy();
     void parseOffsetFetch(SelectStmt& s);
     void parseOutput(Statement& s);
