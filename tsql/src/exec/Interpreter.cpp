@@ -1448,8 +1448,11 @@ void Interpreter::select(const Statement& st) {
         cp.liveAssignments = q.liveAssignments;
         cp.packedColumns = q.packed;
     });
-    s_.refreshFunctionContext();
-    auto rows = query(*p, !p->liveAssignments && p->assignTargets.empty());
+    std::vector<std::vector<Value>> rows;
+    if (!directRow(st, *p, rows)) {
+        s_.refreshFunctionContext();
+        rows = query(*p, !p->liveAssignments && p->assignTargets.empty());
+    }
     s_.rowCount = static_cast<std::int64_t>(rows.size());
     if (p->liveAssignments) {
         return;
@@ -1469,6 +1472,50 @@ void Interpreter::select(const Statement& st) {
     if (!s_.noCount) {
         s_.out->items.push_back(RowCount{s_.rowCount});
     }
+}
+
+// A SELECT of variables, literals and simple arithmetic without FROM (the usual `SELECT @out`
+// at the end of a batch) answers its one row from the values at hand, without a round trip
+// through SQLite. Only when every value has exactly the type of its column, as SQLite's row would
+// give it; anything else, an error included, is left to the statement's plan.
+bool Interpreter::directRow(const Statement& st, const CompiledPlan& p, std::vector<std::vector<Value>>& rows) {
+    const SelectStmt& q = *st.select;
+    if (!q.from.empty() || q.where || !q.groupBy.empty() || q.having || !q.unions.empty() ||
+        !q.orderBy.empty() || q.top || q.distinct || !q.into.empty() || !q.with.empty() || q.offset ||
+        p.liveAssignments || !p.assignTargets.empty() || p.packedColumns || q.items.size() != p.columns.size()) {
+        return false;
+    }
+    std::vector<Value> row;
+    row.reserve(q.items.size());
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < q.items.size(); ++i) {
+        const SelectItem& item = q.items[i];
+        if (item.star || !item.assignVariable.empty() || !item.expr) {
+            return false;
+        }
+        const Expr& e = *item.expr;
+        if (e.kind != ExprKind::Literal && e.kind != ExprKind::Variable && e.kind != ExprKind::Binary) {
+            return false;
+        }
+        std::optional<Value> v;
+        try {
+            v = evaluateDirect(e);
+        } catch (const std::exception&) {
+            return false;  // the plan raises it, with its message and line
+        }
+        if (!v || !(v->type() == p.columns[i].type)) {
+            return false;
+        }
+        bytes += sizeof(Value) + heldBytes(*v);
+        row.push_back(std::move(*v));
+    }
+    std::size_t limit = s_.memoryLimit();
+    if (limit != 0 && s_.heldResultBytes + bytes > limit) {
+        throwOutOfMemory();
+    }
+    s_.heldResultBytes += bytes;
+    rows.push_back(std::move(row));
+    return true;
 }
 
 void Interpreter::selectInto(const Statement& st) {

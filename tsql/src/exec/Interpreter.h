@@ -76,6 +76,8 @@ class Interpreter {
 
     // Statements.
     void select(const Statement& st);
+    // The one row of a SELECT without FROM worked out directly into `rows`; false when it needs SQLite.
+    bool directRow(const Statement& st, const CompiledPlan& p, std::vector<std::vector<Value>>& rows);
     void selectInto(const Statement& st);
     void dml(const Statement& st);
     void insertExec(const Statement& st);
