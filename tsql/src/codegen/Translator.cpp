@@ -1975,15 +1975,18 @@ std::string Translator::functionSource(const TableRef& t, Scope& scope, const Sc
     if (sameName(name, "fn_helpcollations") && (t.parts.size() == 1 || sameName(t.parts[t.parts.size() - 2], "sys"))) {
         return helpCollations(t, scope);
     }
+    Scope outerOnly;
+    outerOnly.outer = scope.outer;
+    const Scope& callScope = argScope ? *argScope : outerOnly;
+    if (isBuiltinRowSource(t)) {
+        return builtinRowSource(t, callScope, scope);
+    }
     const ModuleDef* m = session_.catalog().findModule(session_.resolveRef(t.parts));
     if (!m || (m->type != 'I' && m->type != 'M')) {
         raiseError(208, "Invalid object name '" + joinNames(t.parts) + "'.");
     }
     std::shared_ptr<Batch> parsed = session_.parseModule(*m);
     const Statement& def = *parsed->statements.at(0);
-    Scope outerOnly;
-    outerOnly.outer = scope.outer;
-    const Scope& callScope = argScope ? *argScope : outerOnly;
     if (m->type == 'M') {
         return tableFunctionSource(t, *m, def, callScope, scope);
     }
@@ -2061,6 +2064,9 @@ std::string Translator::applyJoin(const TableRef& t, Scope& scope) {
     const char* join = outerApply ? " LEFT JOIN " : " CROSS JOIN ";
     const char* on = outerApply ? " ON 1" : "";
     const TableRef& r = *t.right;
+    if (r.kind == TableRef::Kind::Function && isBuiltinRowSource(r)) {
+        return left + join + builtinRowSource(r, lateral, scope) + on;
+    }
     if (r.kind == TableRef::Kind::Function) {
         const ModuleDef* m = session_.catalog().findModule(session_.resolveRef(r.parts));
         if (m && m->type == 'M') {

@@ -10,12 +10,17 @@
 #include "exec/SessionImpl.h"
 #include "exec/SqliteUtil.h"
 #include "exec/ValueBinding.h"
+#include "types/Collation.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
 
 std::string rowSourceColumn(std::size_t i) {
     return "c" + std::to_string(i);
+}
+
+void raiseSplitSeparator() {
+    raiseError(214, "Procedure expects parameter 'separator' of type 'nchar(1)/nvarchar(1)'.");
 }
 
 namespace {
@@ -221,6 +226,32 @@ void filterQuery(RowsCursor& c) {
     stepQuery(c);
 }
 
+// STRING_SPLIT: every piece between separators, empty ones too; no rows for a NULL string.
+void filterSplit(RowsCursor& c) {
+    c.rows.clear();
+    c.called = false;
+    sqlite3_value* text = c.args.at(0).v;
+    sqlite3_value* separator = c.args.at(1).v;
+    std::string_view sep = textOf(separator);
+    if (sqlite3_value_type(separator) == SQLITE_NULL || sep.empty() || utf8Length(sep) != 1) {
+        raiseSplitSeparator();
+    }
+    c.called = true;
+    if (sqlite3_value_type(text) == SQLITE_NULL) {
+        return;
+    }
+    std::string_view s = textOf(text);
+    const TypeId type = sqlite3_value_type(text) == SQLITE_TEXT ? TypeId::NVarChar : TypeId::VarChar;
+    for (std::size_t from = 0;;) {
+        std::size_t at = s.find(sep, from);
+        c.rows.push_back({Value::text(std::string(s.substr(from, at == std::string_view::npos ? at : at - from)), type)});
+        if (at == std::string_view::npos) {
+            break;
+        }
+        from = at + sep.size();
+    }
+}
+
 void filterFunction(RowsCursor& c) {
     if (!c.session->interpreter) {
         raiseError(4121, "User-defined functions run only inside a batch.");
@@ -281,6 +312,8 @@ int filter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_valu
         }
         if (c.isQuery()) {
             filterQuery(c);
+        } else if (c.spec == "S") {
+            filterSplit(c);
         } else {
             filterFunction(c);
         }

@@ -10,6 +10,9 @@
 //                                      its body run by the session's interpreter (`types`: the
 //                                      parameter type codes, separated by '|').
 //
+//   __tsql_rows('S', string, separator)
+//                                      STRING_SPLIT: the pieces of the string, in column c0.
+//
 // The arguments fill the hidden columns a1..; the rows' columns are c0, c1, ...
 #pragma once
 
@@ -27,6 +30,9 @@ inline const std::string kRowSourceTable = "__tsql_rows";
 
 // The name of the row source's column `i` in SQL.
 std::string rowSourceColumn(std::size_t i);
+
+// STRING_SPLIT's error for a separator that is not one character.
+[[noreturn]] void raiseSplitSeparator();
 
 void registerRowSource(sqlite3* db, SessionImpl* session);
 
