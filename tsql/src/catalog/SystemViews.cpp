@@ -316,49 +316,6 @@ const TypeId kAllTypes[] = {TypeId::Bit,           TypeId::TinyInt,
                             TypeId::Image,         TypeId::SqlVariant,
                             TypeId::DateTimeOffset};
 
-// Precision and scale the catalog shows for a type (sys.columns, sys.types, sys.parameters and
-// INFORMATION_SCHEMA.COLUMNS): digits of the numbers, bits of the mantissa for FLOAT and REAL,
-// the characters of the longest text of a date or time and its fraction digits (datetime: 23 and
-// 3, datetimeoffset(7): 34 and 7); 0 and 0 for text, binary and the other types.
-std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
-    switch (t.id) {
-        case TypeId::Numeric:
-            return {t.precision, t.scale};
-        case TypeId::Bit:
-            return {1, 0};
-        case TypeId::TinyInt:
-            return {3, 0};
-        case TypeId::SmallInt:
-            return {5, 0};
-        case TypeId::Int:
-            return {10, 0};
-        case TypeId::BigInt:
-            return {19, 0};
-        case TypeId::Money:
-            return {19, 4};
-        case TypeId::SmallMoney:
-            return {10, 4};
-        case TypeId::Float:
-            return {53, 0};
-        case TypeId::Real:
-            return {24, 0};
-        case TypeId::Date:
-            return {10, 0};
-        case TypeId::SmallDateTime:
-            return {16, 0};
-        case TypeId::DateTime:
-            return {23, 3};
-        default:
-            break;
-    }
-    if (!hasFractionDigits(t.id)) {
-        return {0, 0};
-    }
-    int digits = t.fractionDigits();
-    int whole = t.id == TypeId::Time ? 8 : t.id == TypeId::DateTime2 ? 19 : 26;
-    return {whole + (digits > 0 ? digits + 1 : 0), digits};
-}
-
 Value str(std::string s) {
     return Value::text(std::move(s), TypeId::NVarChar);
 }
@@ -502,6 +459,50 @@ std::vector<ObjectRow> objectRows(const Catalog& catalog, bool tempdb) {
 }
 
 }  // namespace
+
+// Precision and scale the catalog shows for a type (sys.columns, sys.types, sys.parameters and
+// INFORMATION_SCHEMA.COLUMNS): digits of the numbers, bits of the mantissa for FLOAT and REAL,
+// the characters of the longest text of a date or time and its fraction digits (datetime: 23 and
+// 3, datetimeoffset(7): 34 and 7); 0 and 0 for text, binary and the other types.
+std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
+    switch (t.id) {
+        case TypeId::Numeric:
+            return {t.precision, t.scale};
+        case TypeId::Bit:
+            return {1, 0};
+        case TypeId::TinyInt:
+            return {3, 0};
+        case TypeId::SmallInt:
+            return {5, 0};
+        case TypeId::Int:
+            return {10, 0};
+        case TypeId::BigInt:
+            return {19, 0};
+        case TypeId::Money:
+            return {19, 4};
+        case TypeId::SmallMoney:
+            return {10, 4};
+        case TypeId::Float:
+            return {53, 0};
+        case TypeId::Real:
+            return {24, 0};
+        case TypeId::Date:
+            return {10, 0};
+        case TypeId::SmallDateTime:
+            return {16, 0};
+        case TypeId::DateTime:
+            return {23, 3};
+        default:
+            break;
+    }
+    if (!hasFractionDigits(t.id)) {
+        return {0, 0};
+    }
+    int digits = t.fractionDigits();
+    int whole = t.id == TypeId::Time ? 8 : t.id == TypeId::DateTime2 ? 19 : 26;
+    return {whole + (digits > 0 ? digits + 1 : 0), digits};
+}
+
 
 std::optional<std::string> systemTypeName(std::int64_t userTypeId) {
     if (userTypeId == 256) {

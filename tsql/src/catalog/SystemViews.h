@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tsql/value.h"
@@ -29,6 +30,10 @@ struct SystemView {
 
 // TYPE_NAME: the name of a system type id (sysname for 256), nothing for another id.
 std::optional<std::string> systemTypeName(std::int64_t userTypeId);
+
+// Precision and scale of a type as the catalog shows them (int: 10 and 0, datetime: 23 and 3,
+// money: 19 and 4, numeric(p,s): p and s); 0 and 0 for a type with neither.
+std::pair<int, int> catalogPrecisionScale(const TypeInfo& t);
 
 // The system view a (schema, name) pair means, or nullptr.
 const SystemView* findSystemView(std::string_view schema, std::string_view name);

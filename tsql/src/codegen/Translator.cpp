@@ -1194,6 +1194,14 @@ Sql Translator::aggregate(const Expr& e, const Scope& scope) {
         } else {
             r.text = "avg(" + distinct + arg + ")";
         }
+    } else if (f == "STDEV" || f == "STDEVP" || f == "VAR" || f == "VARP") {
+        std::string name = f;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!isNumericType(a.type.id) && a.type.id != TypeId::Null) {
+            raiseError(8117, "Operand data type " + typeName(a.type.id) + " is invalid for " + name + " operator.");
+        }
+        r.type = {TypeId::Float};
+        r.text = "tsql_" + name + "(" + distinct + convert(a, r.type, false).text + ")";
     } else {  // MIN / MAX
         r.type = a.type;
         r.collation = a.collation;
@@ -1282,7 +1290,8 @@ struct FlagScope {
 };
 
 bool isAggregateName(const std::string& f) {
-    return f == "COUNT" || f == "COUNT_BIG" || f == "SUM" || f == "AVG" || f == "MIN" || f == "MAX";
+    return f == "COUNT" || f == "COUNT_BIG" || f == "SUM" || f == "AVG" || f == "MIN" || f == "MAX" || f == "STDEV" ||
+           f == "STDEVP" || f == "VAR" || f == "VARP";
 }
 
 // Functions that exist only with an OVER clause: ranking and offset functions.

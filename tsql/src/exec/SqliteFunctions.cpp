@@ -2,6 +2,7 @@
 #include "exec/Interpreter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -429,6 +430,17 @@ void catalogFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 sqlite3_result_int(ctx, c->isComputed() ? 1 : 0);
             } else if (sameName(prop, "AllowsNull")) {
                 sqlite3_result_int(ctx, c->nullable ? 1 : 0);
+            } else if (sameName(prop, "Precision") || sameName(prop, "Scale")) {
+                // text and binary: the length in characters (bytes), -1 for (MAX), and no scale
+                bool sized = isStringType(c->type.id) || isBinaryType(c->type.id);
+                auto [precision, scale] = catalogPrecisionScale(c->type);
+                if (sized && sameName(prop, "Precision")) {
+                    sqlite3_result_int(ctx, c->type.length == TypeInfo::kMax ? -1 : c->type.length);
+                } else if (sized || precision == 0) {
+                    sqlite3_result_null(ctx);
+                } else {
+                    sqlite3_result_int(ctx, sameName(prop, "Precision") ? precision : scale);
+                }
             } else {
                 sqlite3_result_null(ctx);
             }
@@ -679,6 +691,57 @@ void registerDecimalAggregate(sqlite3* db, SessionImpl* session, const std::stri
                                    [](void* p) { delete static_cast<DecimalAggregate*>(p); });
 }
 
+// tsql_stdev / tsql_stdevp / tsql_var / tsql_varp (x): the spread of float values, kept as a count,
+// a running mean and the sum of squared distances from it (Welford), so that a row leaving a
+// window frame can be taken out again. The sample forms need two values, else NULL.
+struct Spread {
+    double count = 0, mean = 0, squares = 0;
+};
+
+void spreadChange(sqlite3_context* ctx, sqlite3_value** argv, bool remove) {
+    auto* t = static_cast<Spread*>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+    if (!t || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        return;
+    }
+    double x = sqlite3_value_double(argv[0]);
+    if (!remove) {
+        t->count += 1;
+        double delta = x - t->mean;
+        t->mean += delta / t->count;
+        t->squares += delta * (x - t->mean);
+    } else if (t->count <= 1) {
+        *t = Spread{};
+    } else {
+        double delta = x - t->mean;
+        t->count -= 1;
+        t->mean -= delta / t->count;
+        t->squares = std::max(0.0, t->squares - delta * (x - t->mean));
+    }
+}
+
+void spreadFinal(sqlite3_context* ctx) {
+    const auto* t = static_cast<Spread*>(sqlite3_aggregate_context(ctx, 0));
+    const auto kind = reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx));  // 1 sample, 2 square root
+    bool sample = (kind & 1) != 0;
+    if (!t || t->count < (sample ? 2 : 1)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double variance = t->squares / (sample ? t->count - 1 : t->count);
+    sqlite3_result_double(ctx, (kind & 2) ? std::sqrt(variance) : variance);
+}
+
+void registerSpreadAggregates(sqlite3* db) {
+    const std::pair<const char*, std::intptr_t> kinds[] = {
+        {"tsql_stdev", 3}, {"tsql_stdevp", 2}, {"tsql_var", 1}, {"tsql_varp", 0}};
+    for (const auto& [name, kind] : kinds) {
+        sqlite3_create_window_function(
+            db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, reinterpret_cast<void*>(kind),
+            [](sqlite3_context* c, int, sqlite3_value** v) { spreadChange(c, v, false); }, spreadFinal, spreadFinal,
+            [](sqlite3_context* c, int, sqlite3_value** v) { spreadChange(c, v, true); }, nullptr);
+    }
+}
+
 // tsql_subquery(sql, args...): the value of a subquery nested deeper than one SQLite statement
 // takes, run as a statement of its own with its parameters ?1.. bound to the arguments (outer
 // columns, variables). The statement is prepared once per run of the calling statement.
@@ -771,6 +834,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_fk_note", -1, vol, session, foreignKeyNote, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_cte_level", 2, vol, session, cteLevelFunction, nullptr, nullptr);
     registerStringAggregate(db, session);
+    registerSpreadAggregates(db);
     registerDecimalAggregate(db, session, "tsql_decimal_sum", -1);
     registerDecimalAggregate(db, session, "tsql_money_sum", -1, true);
     registerDecimalAggregate(db, session, "tsql_money_avg", 4, true);
