@@ -20,7 +20,7 @@ const tsql::ResultSet* firstSet(const tsql::BatchResult& result) {
 // is one.
 std::string cellText(const tsql::ResultSet& set, size_t row, size_t column) {
     com::Variant value = ValueConversion::toVariant(set.rows[row][column], set.columns[column].type);
-    std::string text = value.toString();
+    std::string text = ValueConversion::exactNumberText(set.rows[row][column]).value_or(value.toString());
     if (value.type() == VT_R8) {
         for (char& c : text) {
             if (c == '.') {
