@@ -1714,6 +1714,11 @@ Sql Translator::builtin(const Expr& e, const Scope& scope) {
         }
         types.push_back(args.back().type);
     }
+    if (fn->name == "JSON_MODIFY" && e.args[2]->kind == ExprKind::Function &&
+        (e.args[2]->op == "JSON_QUERY" || e.args[2]->op == "JSON_MODIFY")) {
+        args.push_back(literal(Value::integer(1)));  // the new value is JSON text, not a string
+        types.push_back(args.back().type);
+    }
     Sql r;
     r.type = fn->resultType(types);
     // The result takes the collation of the first text argument; the call compares its text

@@ -19,6 +19,7 @@ std::span<const BuiltinFunction> stringFunctions();
 std::span<const BuiltinFunction> mathFunctions();
 std::span<const BuiltinFunction> dateFunctions();
 std::span<const BuiltinFunction> otherFunctions();
+std::span<const BuiltinFunction> jsonFunctions();
 
 bool anyNull(Args args);
 // 16 random bytes from the context's source, or from the system's when it has none.

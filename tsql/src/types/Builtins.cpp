@@ -498,7 +498,7 @@ const BuiltinFunction* findBuiltin(std::string_view name) {
         return true;
     };
     for (auto table : {builtin::stringFunctions(), builtin::mathFunctions(), builtin::dateFunctions(),
-                       builtin::otherFunctions()}) {
+                       builtin::otherFunctions(), builtin::jsonFunctions()}) {
         for (const BuiltinFunction& f : table) {
             if (sameName(f.name, name)) {
                 return &f;
