@@ -688,6 +688,10 @@ Value convertNonNull(const Value& v, TypeId from, const TypeInfo& target, int st
             // A variant keeps no base type: hold the text, not the storage form that starts with UTC.
             return Value({TypeId::NVarChar, 34}, textForString(v, from, TypeId::NVarChar, -1));
         }
+        if (v.isDecimal() && !storedAsDouble(v.asDecimal())) {
+            // Nor a decimal that a double cannot carry: its digits, not its stored key (a binary).
+            return Value({TypeId::VarChar, 41}, decimalToText(v.asDecimal()));
+        }
         return v;
     }
     throwExplicitNotAllowed(from, to);
