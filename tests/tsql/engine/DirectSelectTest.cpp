@@ -112,5 +112,20 @@ TEST(DirectSelectErrors, ErrorsAreTheStatementsOwn) {
     }
 }
 
+// The usual end of a batch that calls a procedure: the OUTPUT values read back.
+TEST(DirectSelectOutput, OutputValuesOfAProcedure) {
+    TempDatabase db;
+    Session s(db.path());
+    s.executeOrThrow("CREATE TABLE T(ID INT NOT NULL PRIMARY KEY, Mnoz NUMERIC(19,6) NULL, Kod NVARCHAR(10) NULL)\r"
+                     "INSERT INTO T VALUES (1, 2.5, N'Ž1'), (2, NULL, NULL)");
+    s.executeOrThrow("CREATE PROCEDURE dbo.Radek @ID INT, @Mnoz NUMERIC(19,6) OUTPUT, @Kod NVARCHAR(10) OUTPUT AS "
+                     "SELECT @Mnoz = Mnoz, @Kod = Kod FROM T WHERE ID = @ID");
+    for (int id : {1, 2, 3}) {
+        const std::string call = "SET NOCOUNT ON DECLARE @m NUMERIC(19,6), @k NVARCHAR(10) EXEC dbo.Radek " +
+                                 std::to_string(id) + ", @m OUTPUT, @k OUTPUT SELECT @m, @k";
+        EXPECT_EQ(described(s.execute(call)), described(s.execute(call + " FROM (SELECT 1 AS x) d"))) << id;
+    }
+}
+
 }  // namespace
 }  // namespace tsql::test
