@@ -51,6 +51,11 @@ std::string displayName(std::string_view ref) {
 }
 
 std::string qualifiedName(std::string_view ref) {
+    if (ref.size() > 2 && ref.substr(0, 2) == "#@") {
+        // a table variable's own table "#@name_serial": messages name the variable, as dbo.@name
+        std::string_view name = ref.substr(1);
+        return "dbo." + std::string(name.substr(0, name.rfind('_')));
+    }
     return refSchema(ref).empty() ? "dbo." + std::string(ref) : displayName(ref);
 }
 
