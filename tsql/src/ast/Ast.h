@@ -154,6 +154,14 @@ bool anyExprNode(const Expr& e, const Test& test) {
 // columns (OUTER APPLY keeps a left row the right side gives nothing for).
 enum class JoinType { Inner, Left, Right, Full, Cross, CrossApply, OuterApply };
 
+// A column of OPENJSON's WITH clause: name type ['path'] [AS JSON].
+struct JsonColumn {
+    std::string name;
+    TypeInfo type;
+    std::string path;  // empty: '$.name'
+    bool asJson = false;
+};
+
 struct TableRef {
     enum class Kind { Named, Derived, Join, Values, Function };  // Function: dbo.f(args) [AS] alias
     Kind kind = Kind::Named;
@@ -168,6 +176,7 @@ struct TableRef {
     ExprPtr on;
     std::vector<std::vector<ExprPtr>> rows;  // (VALUES ...) AS t(a, b)
     std::vector<ExprPtr> args;               // a table-valued function's arguments
+    std::vector<JsonColumn> jsonColumns;     // OPENJSON(...) WITH (...)
 
     const std::string& name() const { return parts.back(); }
 };

@@ -115,6 +115,7 @@ TableRefPtr copyTableRef(const TableRef* t) {
         c->rows.push_back(copyExprs(row));
     }
     c->args = copyExprs(t->args);
+    c->jsonColumns = t->jsonColumns;
     return c;
 }
 

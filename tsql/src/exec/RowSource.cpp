@@ -11,6 +11,8 @@
 #include "exec/SqliteUtil.h"
 #include "exec/ValueBinding.h"
 #include "types/Collation.h"
+#include "types/Convert.h"
+#include "types/Json.h"
 #include "types/TypeSystem.h"
 
 namespace tsql {
@@ -252,6 +254,99 @@ void filterSplit(RowsCursor& c) {
     }
 }
 
+// OPENJSON's WITH clause, from the spec.
+struct JsonColumnSpec {
+    TypeInfo type;
+    JsonPath path;
+    bool asJson = false;
+};
+
+std::vector<JsonColumnSpec> jsonColumnSpecs(std::string_view spec) {
+    std::vector<JsonColumnSpec> columns;
+    while (!spec.empty()) {
+        std::size_t end = spec.find('\x1e');
+        std::string_view one = spec.substr(0, end);
+        std::size_t a = one.find('\x1f');
+        std::size_t b = one.find('\x1f', a + 1);
+        columns.push_back({decodeType(one.substr(0, a)), parseJsonPath(one.substr(a + 1, b - a - 1)),
+                           one.substr(b + 1) == "1"});
+        spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
+    }
+    return columns;
+}
+
+Value jsonColumnValue(const std::string& text, const JsonNode& item, const JsonColumnSpec& column) {
+    const JsonNode* n = findJsonPath(item, column.path);
+    if (!n) {
+        if (column.path.strict) {
+            raiseError(13608, "Property cannot be found on the specified JSON path.");
+        }
+        return Value::null(column.type);
+    }
+    if (column.asJson) {
+        return n->isContainer() ? Value::text(text.substr(n->begin, n->end - n->begin)) : Value::null(column.type);
+    }
+    if (n->isContainer() || n->kind == JsonNode::Kind::Null) {
+        return Value::null(column.type);
+    }
+    return convertValue(Value::text(n->scalar), column.type);
+}
+
+// OPENJSON: no rows for a NULL text or (lax) a path that names nothing.
+void filterJson(RowsCursor& c) {
+    c.rows.clear();
+    c.called = false;
+    std::vector<JsonColumnSpec> columns = jsonColumnSpecs(std::string_view(c.spec).substr(1));
+    sqlite3_value* json = c.args.at(0).v;
+    sqlite3_value* pathArg = c.args.at(1).v;
+    if (sqlite3_value_type(json) == SQLITE_NULL || sqlite3_value_type(pathArg) == SQLITE_NULL) {
+        c.called = true;
+        return;
+    }
+    std::string text(textOf(json));
+    JsonNode root = parseJsonOrRaise(text);
+    JsonPath path = parseJsonPath(textOf(pathArg));
+    const JsonNode* at = findJsonPath(root, path);
+    if (!at) {
+        if (path.strict) {
+            raiseError(13608, "Property cannot be found on the specified JSON path.");
+        }
+        c.called = true;
+        return;
+    }
+    if (!at->isContainer()) {
+        raiseError(13611, "Value referenced by JSON path is not an array or object and cannot be opened with OPENJSON.");
+    }
+    if (columns.empty()) {
+        for (std::size_t i = 0; i < at->members.size(); ++i) {
+            const auto& [key, v] = at->members[i];
+            Value value = v.isContainer()              ? Value::text(text.substr(v.begin, v.end - v.begin))
+                          : v.kind == JsonNode::Kind::Null ? Value::null()
+                                                           : Value::text(v.scalar);
+            c.rows.push_back({Value::text(at->kind == JsonNode::Kind::Array ? std::to_string(i) : key), value,
+                              Value::integer(static_cast<int>(v.kind))});
+        }
+    } else {
+        // an object at the path is one row; an array one row per item
+        std::vector<const JsonNode*> items;
+        if (at->kind == JsonNode::Kind::Object) {
+            items.push_back(at);
+        } else {
+            for (const auto& m : at->members) {
+                items.push_back(&m.second);
+            }
+        }
+        for (const JsonNode* item : items) {
+            std::vector<Value> row;
+            for (const JsonColumnSpec& col : columns) {
+                row.push_back(jsonColumnValue(text, *item, col));
+            }
+            c.rows.push_back(std::move(row));
+        }
+    }
+    c.called = true;
+}
+
 void filterFunction(RowsCursor& c) {
     if (!c.session->interpreter) {
         raiseError(4121, "User-defined functions run only inside a batch.");
@@ -314,6 +409,8 @@ int filter(sqlite3_vtab_cursor* cursor, int, const char*, int argc, sqlite3_valu
             filterQuery(c);
         } else if (c.spec == "S") {
             filterSplit(c);
+        } else if (c.spec[0] == 'J') {
+            filterJson(c);
         } else {
             filterFunction(c);
         }

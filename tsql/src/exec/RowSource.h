@@ -12,6 +12,10 @@
 //
 //   __tsql_rows('S', string, separator)
 //                                      STRING_SPLIT: the pieces of the string, in column c0.
+//   __tsql_rows('J' || columns, json, path)
+//                                      OPENJSON: key, value and type of each member at the path,
+//                                      or with `columns` (type code, path and AS JSON flag of
+//                                      each, separated by 0x1F, ended by 0x1E) those columns.
 //
 // The arguments fill the hidden columns a1..; the rows' columns are c0, c1, ...
 #pragma once

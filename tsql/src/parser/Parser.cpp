@@ -2403,6 +2403,9 @@ TableRefPtr Parser::parseTablePrimary() {
         }
         fixLiterals(mark);  // the arguments are copied into the function's query
         expectSymbol(")");
+        if (t->parts.size() == 1 && equalText(t->parts[0], "OPENJSON") && isKeyword("WITH")) {
+            parseOpenJsonColumns(*t);
+        }
         parseAlias(*t);
         if (isSymbol("(")) {
             t->columnAliases = parseColumnList();
@@ -2415,6 +2418,26 @@ TableRefPtr Parser::parseTablePrimary() {
         parseAlias(*t);
     }
     return t;
+}
+
+// OPENJSON(...) WITH (name type ['path'] [AS JSON], ...)
+void Parser::parseOpenJsonColumns(TableRef& t) {
+    expectKeyword("WITH");
+    expectSymbol("(");
+    do {
+        JsonColumn c;
+        c.name = parseName();
+        c.type = parseType();
+        if (peek().kind == TokenKind::String) {
+            c.path = next().text;
+        }
+        if (acceptKeyword("AS")) {
+            expectKeyword("JSON");
+            c.asJson = true;
+        }
+        t.jsonColumns.push_back(std::move(c));
+    } while (acceptSymbol(","));
+    expectSymbol(")");
 }
 
 void Parser::parseAlias(TableRef& t) {

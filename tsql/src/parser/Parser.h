@@ -140,6 +140,7 @@ class Parser {
     ExprPtr parseCast(const std::string& name, int line);
     ExprPtr parseNumber(const Token& t);
     TypeInfo parseType();
+    void parseOpenJsonColumns(TableRef& t);
     void checkCastAttributes(const TypeInfo& t) const;
 
     // Literal tokens that became parameter nodes; a range of them is dropped again (fixLiterals)
