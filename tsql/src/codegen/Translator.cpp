@@ -1294,10 +1294,10 @@ bool isAggregateName(const std::string& f) {
            f == "STDEVP" || f == "VAR" || f == "VARP";
 }
 
-// Functions that exist only with an OVER clause: ranking and offset functions.
+// Functions that exist only with an OVER clause: ranking, distribution and offset functions.
 bool isWindowOnly(const std::string& f) {
     return f == "ROW_NUMBER" || f == "RANK" || f == "DENSE_RANK" || f == "NTILE" || f == "LAG" || f == "LEAD" ||
-           f == "FIRST_VALUE" || f == "LAST_VALUE";
+           f == "FIRST_VALUE" || f == "LAST_VALUE" || f == "PERCENT_RANK" || f == "CUME_DIST";
 }
 
 bool isOffsetBound(const std::string& bound) {
@@ -1381,6 +1381,12 @@ Sql Translator::window(const Expr& e, const Scope& scope) {
         }
         r.type = {TypeId::BigInt};
         r.text = (f == "ROW_NUMBER" ? "row_number" : f == "RANK" ? "rank" : "dense_rank") + std::string("()");
+    } else if (f == "PERCENT_RANK" || f == "CUME_DIST") {
+        if (!e.args.empty() || e.star) {
+            raiseArgumentCount(f, 0, 0);
+        }
+        r.type = {TypeId::Float};
+        r.text = f == "PERCENT_RANK" ? "percent_rank()" : "cume_dist()";
     } else if (f == "NTILE") {
         if (e.args.size() != 1) {
             raiseArgumentCount(f, 1, 1);
