@@ -11,6 +11,28 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 
+// The characters JSON writes as a backslash and a letter: (letter, character).
+constexpr std::pair<char, char> kEscapes[] = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
+                                              {'f', '\f'}, {'n', '\n'},    {'r', '\r'}, {'t', '\t'}};
+
+char unescaped(char letter) {
+    for (auto [l, c] : kEscapes) {
+        if (l == letter) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+char escapeLetter(char c) {
+    for (auto [l, plain] : kEscapes) {
+        if (plain == c) {
+            return l;
+        }
+    }
+    return 0;
+}
+
 class Reader {
   public:
     explicit Reader(std::string_view text) : s_(text) {}
@@ -54,24 +76,6 @@ class Reader {
             return true;
         }
         return false;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     bool hex4(std::uint32_t& v) {
@@ -118,37 +122,26 @@ class Reader {
                 return false;
             }
             char e = s_[at_++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    std::uint32_t cp = 0;
-                    if (!hex4(cp)) {
-                        return false;
-                    }
-                    if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(at_, 2) == "\\u") {
-                        std::size_t back = at_;
-                        at_ += 2;
-                        std::uint32_t low = 0;
-                        if (hex4(low) && low >= 0xDC00 && low < 0xE000) {
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        } else {
-                            at_ = back;
-                        }
-                    }
-                    appendUtf8(out, cp);
-                    break;
-                }
-                default:
-                    --at_;
-                    return false;
+            if (char plain = unescaped(e)) {
+                out += plain;
+                continue;
             }
+            std::uint32_t cp = 0;
+            if (e != 'u' || !hex4(cp)) {
+                --at_;
+                return false;
+            }
+            if (cp >= 0xD800 && cp < 0xDC00 && s_.substr(at_, 2) == "\\u") {
+                std::size_t back = at_;
+                at_ += 2;
+                std::uint32_t low = 0;
+                if (hex4(low) && low >= 0xDC00 && low < 0xE000) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else {
+                    at_ = back;
+                }
+            }
+            out += utf8FromChar(static_cast<char32_t>(cp));
         }
         return false;
     }
@@ -383,23 +376,17 @@ std::string jsonQuote(std::string_view text) {
     static const char* hex = "0123456789abcdef";
     std::string out = "\"";
     for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 15];
-                    out += hex[c & 15];
-                } else {
-                    out += c;
-                }
+        if (char letter = escapeLetter(c)) {
+            out += '\\';
+            out += letter;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += "\\u00";
+            out += hex[(c >> 4) & 15];
+            out += hex[c & 15];
+        } else {
+            out += c;
         }
     }
     return out + "\"";
