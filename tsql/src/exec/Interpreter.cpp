@@ -1685,13 +1685,16 @@ void Interpreter::commitBatchWrite() {
 // The rows an INSERT or UPDATE through a view WITH CHECK OPTION left must all show in the view; the
 // check's column goes again before the rows are output.
 void Interpreter::checkViewOption(std::vector<std::vector<Value>>& rows) {
+    bool allMet = std::all_of(rows.begin(), rows.end(), [](const std::vector<Value>& row) {
+        return !row.back().isNull() && row.back().asInteger() == 1;
+    });
+    if (!allMet) {
+        raiseError(550,
+                   "The attempted insert or update failed because the target view either specifies WITH "
+                   "CHECK OPTION or spans a view that specifies WITH CHECK OPTION and one or more rows "
+                   "resulting from the operation did not qualify under the CHECK OPTION constraint.");
+    }
     for (auto& row : rows) {
-        if (row.back().isNull() || row.back().asInteger() != 1) {
-            raiseError(550,
-                       "The attempted insert or update failed because the target view either specifies WITH "
-                       "CHECK OPTION or spans a view that specifies WITH CHECK OPTION and one or more rows "
-                       "resulting from the operation did not qualify under the CHECK OPTION constraint.");
-        }
         row.pop_back();
     }
 }

@@ -2,6 +2,8 @@
 // Its `inserted` and `deleted` tables are made from what it names instead (the rows it would
 // insert; the view's rows it would delete or update, before and with its SET list applied) and the
 // trigger runs with them.
+#include <iterator>
+
 #include "codegen/Translator.h"
 #include "exec/Errors.h"
 #include "exec/Interpreter.h"
@@ -133,7 +135,7 @@ void Interpreter::insteadOfView(const Statement& st, const ModuleDef& view, char
     rollbackEnd.ok = true;
     s_.rowCount = rows;
     if (!s_.noCount) {
-        s_.out->items.push_back(RowCount{rows});
+        s_.out->items.emplace_back(RowCount{rows});
     }
 }
 
@@ -210,11 +212,9 @@ void Interpreter::runSilently(const Statement& st) {
     } restore{s_, saved};
     s_.out = &captured;
     dml(st);
-    for (auto& item : captured.items) {
-        if (!std::holds_alternative<RowCount>(item)) {
-            saved->items.push_back(std::move(item));
-        }
-    }
+    std::erase_if(captured.items, [](const auto& item) { return std::holds_alternative<RowCount>(item); });
+    saved->items.insert(saved->items.end(), std::make_move_iterator(captured.items.begin()),
+                        std::make_move_iterator(captured.items.end()));
 }
 
 }  // namespace tsql
