@@ -5,7 +5,7 @@
 #include <random>
 
 #include "RawTdsClient.h"
-#include "TsqldServer.h"
+#include "ServerTestKit.h"
 
 namespace tsqld::test {
 

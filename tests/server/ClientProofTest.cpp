@@ -2,7 +2,7 @@
 // drivers nobody here wrote, against a tsqld with a users file and a certificate.
 #include <gtest/gtest.h>
 
-#include "TsqldServer.h"
+#include "ServerTestKit.h"
 
 namespace tsqld::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "TsqldServer.h"
+#include "ServerTestKit.h"
 
 namespace tsqld::test {
 

@@ -1,3 +1,5 @@
+#include "ServerTestKit.h"
+
 #include "TsqldServer.h"
 
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -53,81 +54,30 @@ void writeFile(const std::filesystem::path& p, const std::string& text) {
 }
 
 TsqldServer::TsqldServer(std::vector<std::string> options, const std::string& databaseName)
-    : dir_(freshDir("server")), databaseName_(databaseName) {
-    std::vector<std::string> argv = {tsqldPath(), "--db", databasePath(), "--listen", "127.0.0.1:0"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    std::string logPath = (dir_ / "tsqld.log").string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 2);
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        auto args = cArgs(argv);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    // The server says where it listens once it accepts connections.
-    std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
-    for (int i = 0; i < 500 && port_ == 0; ++i) {
-        std::smatch m;
-        std::string text = log();
-        if (std::regex_search(text, m, listening)) {
-            port_ = std::stoi(m[1]);
-            break;
-        }
-        if (!running()) {
-            throw std::runtime_error("tsqld did not start: " + text);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (port_ == 0) {
-        stop();
-        throw std::runtime_error("tsqld did not report its port");
-    }
-}
+    : dir_(freshDir("server")),
+      databaseName_(databaseName),
+      server_(std::make_unique<::TsqldServer>(tsqldPath(), databasePath(), std::move(options))) {}
 
 TsqldServer::~TsqldServer() {
-    stop();
+    server_.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
 
+int TsqldServer::port() const {
+    return server_->port();
+}
+
 bool TsqldServer::running() {
-    if (pid_ <= 0) {
-        return false;
-    }
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-    }
-    return true;
+    return server_->running();
 }
 
 int TsqldServer::stop() {
-    if (pid_ <= 0) {
-        return 0;
-    }
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    // Running batches finish first: give them time even on a slow (or sanitized) build.
-    for (int i = 0; i < 6000; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return -1;
+    return server_->stop();
 }
 
 std::string TsqldServer::log() const {
-    return readFile(dir_ / "tsqld.log");
+    return server_->log();
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input,

@@ -1,12 +1,16 @@
-// A tsqld the test starts on a free loopback port, in a private folder, and stops again; and a
-// helper that runs a client program with a time limit.
+// What the server's tests share: a tsqld on a database of its own in a private folder (the launcher
+// of every test folder, tests/support), a helper that runs a client program with a time limit, and
+// the proof login.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TsqldServer;
 
 namespace tsqld::test {
 
@@ -18,7 +22,7 @@ class TsqldServer {
     TsqldServer(const TsqldServer&) = delete;
     TsqldServer& operator=(const TsqldServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const;
     const std::filesystem::path& dir() const { return dir_; }
     std::string databasePath() const { return (dir_ / (databaseName_ + ".db")).string(); }
     bool running();
@@ -30,8 +34,7 @@ class TsqldServer {
   private:
     std::filesystem::path dir_;
     std::string databaseName_;
-    int pid_ = -1;
-    int port_ = 0;
+    std::unique_ptr<::TsqldServer> server_;
 };
 
 struct ProcessResult {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "RawTdsClient.h"
-#include "TsqldServer.h"
+#include "ServerTestKit.h"
 
 namespace tsqld::test {
 

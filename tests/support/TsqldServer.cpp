@@ -117,17 +117,35 @@ void TsqldServer::kill() {
     }
 }
 
-void TsqldServer::stop() {
+int TsqldServer::stop() {
     if (pid_ <= 0) {
-        return;
+        return 0;
     }
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+    // Give running batches time to finish, even on a slow (or sanitized) build.
+    for (int i = 0; i < 3000; ++i) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill();
+    return -1;
+}
+
+bool TsqldServer::running() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string TsqldServer::log() const {
+    return fileText(log_);
 }

@@ -19,10 +19,14 @@ class TsqldServer {
     int port() const { return port_; }
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
     const std::string& logPath() const { return log_; }
+    // What the server wrote to its error output so far.
+    std::string log() const;
+    bool running();
 
-    // Ends the server as a crash would (SIGKILL), or as a service stop does (SIGTERM).
+    // Ends the server as a crash would (SIGKILL), or as a service stop does (SIGTERM: running
+    // batches finish first). stop() gives the exit status, -1 when it had to be killed.
     void kill();
-    void stop();
+    int stop();
     // Starts it again on the same port.
     void start();
 
