@@ -107,6 +107,10 @@ bool DataFileRunner::checkStatementError(const Record& r, const tsql::BatchResul
         fail(r, "an expected error text is one line (write line breaks as \\r or \\n)");
         return false;
     }
+    if (r.hasExpected && r.expected.empty()) {
+        fail(r, "an expected error text after ---- is missing");
+        return false;
+    }
     if (r.hasExpected) {
         pattern.setText(r.expected.front());
     }
