@@ -633,10 +633,12 @@ std::vector<std::vector<Value>> systemViewRows(
                             str("cp1250")});
         }
     } else if (k == "INFORMATION_SCHEMA.ROUTINES") {
+        // procedures and functions
         for (const ModuleDef* m : catalog.modules()) {
-            if (m->type == 'P' && !tempdb) {
+            bool function = m->type == 'F' || m->type == 'I' || m->type == 'M';
+            if ((m->type == 'P' || function) && !tempdb) {
                 rows.push_back({str(catalogName), str(m->schemaName()), str(m->name), str(catalogName), str(m->schemaName()),
-                                str(m->name), str("PROCEDURE"), str(m->definition.substr(0, 4000)),
+                                str(m->name), str(function ? "FUNCTION" : "PROCEDURE"), str(m->definition.substr(0, 4000)),
                                 date(m->created), date(m->created)});
             }
         }
@@ -751,7 +753,7 @@ std::vector<std::vector<Value>> systemViewRows(
         }
     } else if (k == "sys.parameters") {
         for (const ModuleDef* m : tempdb ? std::vector<const ModuleDef*>{} : catalog.modules()) {
-            if (m->type != 'P') {
+            if (m->type != 'P' && m->type != 'F' && m->type != 'I' && m->type != 'M') {
                 continue;
             }
             Batch b;
@@ -764,16 +766,21 @@ std::vector<std::vector<Value>> systemViewRows(
                 continue;
             }
             int id = 0;
-            for (const ProcParam& prm : b.statements[0]->params) {
-                TypeInfo ty = declarationDefaults(prm.type);
+            auto row = [&](const std::string& name, const TypeInfo& declared, int parameterId, bool output) {
+                TypeInfo ty = declarationDefaults(declared);
                 int sys = systemTypeId(ty.id);
                 auto [prec, scale] = catalogPrecisionScale(ty);
-                std::string name = prm.name.rfind('@', 0) == 0 ? prm.name : "@" + prm.name;
-                rows.push_back({num(m->objectId), str(name), num(++id), num(sys, TypeId::TinyInt), num(sys),
-                                num(byteLength(ty), TypeId::SmallInt),
-                                num(prec, TypeId::TinyInt), num(scale, TypeId::TinyInt),
-                                num(prm.output ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit),
+                rows.push_back({num(m->objectId), str(name), num(parameterId), num(sys, TypeId::TinyInt), num(sys),
+                                num(byteLength(ty), TypeId::SmallInt), num(prec, TypeId::TinyInt),
+                                num(scale, TypeId::TinyInt), num(output ? 1 : 0, TypeId::Bit), num(0, TypeId::Bit),
                                 num(0, TypeId::Bit), num(0, TypeId::Bit), num(1, TypeId::Bit)});
+            };
+            if (m->type == 'F') {
+                // a scalar function's return value: parameter 0, without a name
+                row("", b.statements[0]->returnType, 0, true);
+            }
+            for (const ProcParam& prm : b.statements[0]->params) {
+                row(prm.name.rfind('@', 0) == 0 ? prm.name : "@" + prm.name, prm.type, ++id, prm.output);
             }
         }
     } else if (k == "sys.triggers") {
