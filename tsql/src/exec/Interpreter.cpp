@@ -1476,8 +1476,8 @@ void Interpreter::select(const Statement& st) {
 
 // A SELECT of variables, literals and simple arithmetic without FROM (the usual `SELECT @out`
 // at the end of a batch) answers its one row from the values at hand, without a round trip
-// through SQLite. Only when every value has exactly the type of its column, as SQLite's row would
-// give it; anything else, an error included, is left to the statement's plan.
+// through SQLite. Only when every value has exactly the type and the column its name, as the
+// plan's row would give them; anything else, an error included, is left to the statement's plan.
 bool Interpreter::directRow(const Statement& st, const CompiledPlan& p, std::vector<std::vector<Value>>& rows) {
     const SelectStmt& q = *st.select;
     if (!q.from.empty() || q.where || !q.groupBy.empty() || q.having || !q.unions.empty() ||
@@ -1503,7 +1503,7 @@ bool Interpreter::directRow(const Statement& st, const CompiledPlan& p, std::vec
         } catch (const std::exception&) {
             return false;  // the plan raises it, with its message and line
         }
-        if (!v || !(v->type() == p.columns[i].type)) {
+        if (!v || !(v->type() == p.columns[i].type) || p.columns[i].name != item.alias) {
             return false;
         }
         bytes += sizeof(Value) + heldBytes(*v);
