@@ -210,6 +210,14 @@ struct SelectStmt {
     std::vector<OrderItem> orderBy;  // of the whole union
     ExprPtr offset;                  // ORDER BY ... OFFSET n ROWS
     ExprPtr fetch;                   // ... FETCH NEXT n ROWS ONLY
+    // FOR JSON PATH | AUTO [, ROOT[('name')]] [, INCLUDE_NULL_VALUES] [, WITHOUT_ARRAY_WRAPPER]
+    struct ForJson {
+        bool autoMode = false;
+        std::optional<std::string> root;
+        bool includeNulls = false;
+        bool withoutArray = false;
+    };
+    std::optional<ForJson> forJson;
 };
 
 struct ColumnSpec {

@@ -2967,9 +2967,53 @@ TranslatedQuery Translator::select(const SelectStmt& s, const Scope* outer) {
         result.sql = sql;
     }
     result.sql = with + result.sql;
+    if (s.forJson) {
+        result = forJson(s, std::move(result));
+    }
     ctes_.resize(cteMark);
     --depth_;
     return result;
+}
+
+namespace {
+
+// A column FOR JSON takes as JSON text: a nested FOR JSON query or JSON_QUERY.
+bool givesJson(const Expr* e) {
+    return e && ((e->kind == ExprKind::Subquery && e->query && e->query->forJson) ||
+                 (e->kind == ExprKind::Function && (e->op == "JSON_QUERY" || e->op == "JSON_MODIFY")));
+}
+
+}  // namespace
+
+// SELECT ... FOR JSON: one row, one nvarchar(max) column, the rows folded by tsql_for_json.
+TranslatedQuery Translator::forJson(const SelectStmt& s, TranslatedQuery rows) {
+    const SelectStmt::ForJson& f = *s.forJson;
+    std::string shape = std::string(f.autoMode ? "A" : "P") + (f.includeNulls ? "N" : "") +
+                        (f.withoutArray ? "W" : "") + (f.root ? "R" : "") + "\x1e" + f.root.value_or("") + "\x1e";
+    std::string args;
+    const bool itemsMatch = s.items.size() == rows.columns.size();
+    for (std::size_t i = 0; i < rows.columns.size(); ++i) {
+        const Column& c = rows.columns[i];
+        if (c.name.empty()) {
+            raiseError(13605,
+                       "Column expressions and data sources without names or aliases cannot be formatted as JSON "
+                       "text using FOR JSON clause. Add alias to the unnamed column or table.");
+        }
+        if (!f.autoMode && (c.name.front() == '.' || c.name.back() == '.' || c.name.find("..") != std::string::npos)) {
+            raiseError(13601, "Property '" + c.name + "' cannot be generated in JSON output due to invalid character "
+                              "in the column name or alias. Column name or alias that contains '..', starts or ends "
+                              "with '.' is not allowed in query that has FOR JSON clause.");
+        }
+        const bool json = itemsMatch && !s.items[i].star && givesJson(s.items[i].expr.get());
+        shape += encodeType(c.type) + "\x1f" + c.name + "\x1f" + (json ? "1" : "0") + "\x1e";
+        args += ", \"__j\"." + quoteIdentifier(c.name);
+    }
+    TranslatedQuery r;
+    r.columns.push_back(Column{"JSON_F52E2B61-18A1-11d1-B105-00805F49916B", {TypeId::NVarChar, TypeInfo::kMax}});
+    r.singleRow = true;
+    r.sql = "SELECT tsql_for_json(" + quoteString(shape) + args + ") AS " + quoteIdentifier(r.columns[0].name) +
+            " FROM (" + rows.sql + ") AS \"__j\"";
+    return r;
 }
 
 TranslatedQuery Translator::expressions(const std::vector<const Expr*>& exprs) {

@@ -157,6 +157,7 @@ class Translator {
     std::string helpCollations(const TableRef& t, Scope& scope);
     static bool isBuiltinRowSource(const TableRef& t);
     std::string builtinRowSource(const TableRef& t, const Scope& argScope, Scope& scope);
+    TranslatedQuery forJson(const SelectStmt& s, TranslatedQuery rows);
     std::string openJsonSource(const TableRef& t, const Scope& argScope, Scope& scope);
     std::string functionSource(const TableRef& t, Scope& scope, const Scope* argScope = nullptr);
     std::string tableFunctionSource(const TableRef& t, const ModuleDef& m, const Statement& def,

@@ -12,6 +12,7 @@
 #include "catalog/SystemViews.h"
 #include "exec/Errors.h"
 #include "exec/SessionImpl.h"
+#include "exec/JsonAggregate.h"
 #include "exec/StringAggregate.h"
 #include "exec/ValueBinding.h"
 #include "types/Builtins.h"
@@ -834,6 +835,7 @@ void registerFunctions(sqlite3* db, SessionImpl* session) {
     sqlite3_create_function(db, "tsql_fk_note", -1, vol, session, foreignKeyNote, nullptr, nullptr);
     sqlite3_create_function(db, "tsql_cte_level", 2, vol, session, cteLevelFunction, nullptr, nullptr);
     registerStringAggregate(db, session);
+    registerJsonAggregate(db, session);
     registerSpreadAggregates(db);
     registerDecimalAggregate(db, session, "tsql_decimal_sum", -1);
     registerDecimalAggregate(db, session, "tsql_money_sum", -1, true);

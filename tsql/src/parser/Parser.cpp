@@ -2012,11 +2012,44 @@ SelectPtr Parser::parseSelect() {
             parseOffsetFetch(*first);
         }
     }
+    if (isKeyword("FOR") && isKeyword("JSON", 1)) {
+        first->forJson = parseForJson();
+    }
     if (isKeyword("OPTION") && isSymbol("(", 1)) {
         first->maxRecursion = parseQueryOptions();
     }
     leave();
     return first;
+}
+
+// FOR JSON {PATH | AUTO} [, ROOT [('name')]] [, INCLUDE_NULL_VALUES] [, WITHOUT_ARRAY_WRAPPER]
+SelectStmt::ForJson Parser::parseForJson() {
+    expectKeyword("FOR");
+    expectKeyword("JSON");
+    SelectStmt::ForJson f;
+    if (acceptKeyword("AUTO")) {
+        f.autoMode = true;
+    } else {
+        expectKeyword("PATH");
+    }
+    while (acceptSymbol(",")) {
+        if (acceptKeyword("ROOT")) {
+            f.root = "root";
+            if (acceptSymbol("(")) {
+                if (peek().kind != TokenKind::String) {
+                    syntaxError();
+                }
+                f.root = next().text;
+                expectSymbol(")");
+            }
+        } else if (acceptKeyword("INCLUDE_NULL_VALUES")) {
+            f.includeNulls = true;
+        } else {
+            expectKeyword("WITHOUT_ARRAY_WRAPPER");
+            f.withoutArray = true;
+        }
+    }
+    return f;
 }
 
 // query_term := select_core | '(' select ')'

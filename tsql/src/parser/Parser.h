@@ -141,6 +141,7 @@ class Parser {
     ExprPtr parseNumber(const Token& t);
     TypeInfo parseType();
     void parseOpenJsonColumns(TableRef& t);
+    SelectStmt::ForJson parseForJson();
     void checkCastAttributes(const TypeInfo& t) const;
 
     // Literal tokens that became parameter nodes; a range of them is dropped again (fixLiterals)
