@@ -1,5 +1,7 @@
 #include "catalog/SystemViews.h"
 
+#include <tuple>
+
 #include "catalog/Catalog.h"
 #include "parser/Parser.h"
 #include "types/DateTime.h"
@@ -239,6 +241,8 @@ const std::vector<SystemView>& views() {
     static const std::vector<SystemView> v = makeViews();
     return v;
 }
+
+constexpr int kDecimalTypeId = 106;
 
 int systemTypeId(TypeId id) {
     switch (id) {
@@ -507,6 +511,9 @@ std::pair<int, int> catalogPrecisionScale(const TypeInfo& t) {
 std::optional<std::string> systemTypeName(std::int64_t userTypeId) {
     if (userTypeId == 256) {
         return "sysname";
+    }
+    if (userTypeId == kDecimalTypeId) {
+        return "decimal";
     }
     for (TypeId id : kAllTypes) {
         if (systemTypeId(id) == userTypeId) {
@@ -832,20 +839,27 @@ std::vector<std::vector<Value>> systemViewRows(
             }
         }
     } else if (k == "systypes" || k == "sys.types") {
+        // decimal is a type of its own there (106), the same as numeric (108) in this engine
+        std::vector<std::tuple<std::string, TypeId, int>> types;
         for (TypeId id : kAllTypes) {
+            types.emplace_back(typeName(id), id, systemTypeId(id));
+            if (id == TypeId::Numeric) {
+                types.emplace_back("decimal", id, kDecimalTypeId);
+            }
+        }
+        for (const auto& [name, id, sys] : types) {
             TypeInfo t = declarationDefaults(TypeInfo{id});
             std::tie(t.precision, t.scale) = catalogPrecisionScale(t);
-            int sys = systemTypeId(id);
             int len = byteLength(t);
             bool variable = id == TypeId::VarChar || id == TypeId::NVarChar || id == TypeId::VarBinary;
             if (k == "systypes") {
-                rows.push_back({str(typeName(id)), num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt),
+                rows.push_back({str(name), num(sys, TypeId::TinyInt), num(sys, TypeId::SmallInt),
                                 num(len, TypeId::SmallInt), num(t.precision, TypeId::TinyInt),
                                 num(t.scale, TypeId::TinyInt), num(sys, TypeId::SmallInt),
                                 num(variable ? 1 : 0, TypeId::Bit), num(1, TypeId::Bit),
                                 num(sys, TypeId::TinyInt)});
             } else {
-                rows.push_back({str(typeName(id)), num(sys, TypeId::TinyInt), num(sys), num(4),
+                rows.push_back({str(name), num(sys, TypeId::TinyInt), num(sys), num(4),
                                 num(len, TypeId::SmallInt), num(t.precision, TypeId::TinyInt),
                                 num(t.scale, TypeId::TinyInt), num(1, TypeId::Bit), num(0, TypeId::Bit)});
             }
