@@ -1,5 +1,7 @@
 #include "catalog/SystemViews.h"
 
+#include <algorithm>
+
 #include <tuple>
 
 #include "catalog/Catalog.h"
@@ -578,8 +580,28 @@ std::vector<std::vector<Value>> systemViewRows(
             viewTables.push_back(std::move(t));
         }
     }
+    // Tables with computed columns: a copy with each computed column's type as the engine binds it.
+    std::vector<TableDef> computedTables;
+    for (const TableDef* t : catalog.tables(tempdb)) {
+        auto it = viewColumns.find(t->objectId);
+        if (it == viewColumns.end() || it->second.size() != t->columns.size()) {
+            continue;
+        }
+        TableDef copy = *t;
+        for (std::size_t i = 0; i < copy.columns.size(); ++i) {
+            if (copy.columns[i].isComputed()) {
+                copy.columns[i].type = it->second[i].type;
+            }
+        }
+        computedTables.push_back(std::move(copy));
+    }
     auto tablesAndViews = [&] {
-        std::vector<const TableDef*> all = catalog.tables(tempdb);
+        std::vector<const TableDef*> all;
+        for (const TableDef* t : catalog.tables(tempdb)) {
+            auto copy = std::find_if(computedTables.begin(), computedTables.end(),
+                                     [&](const TableDef& c) { return c.objectId == t->objectId; });
+            all.push_back(copy == computedTables.end() ? t : &*copy);
+        }
         for (const auto& t : viewTables) {
             all.push_back(&t);
         }
@@ -619,7 +641,7 @@ std::vector<std::vector<Value>> systemViewRows(
                 rows.push_back({str(catalogName), str(t->schemaName()), str(t->name), str(c.name), num(pos),
                                 c.defaultText.empty() ? nul() : str("(" + c.defaultText + ")"),
                                 Value::text(c.nullable ? "YES" : "NO", TypeId::VarChar),
-                                str(c.isComputed() ? "int" : typeName(ty.id)), maxLen, octets,
+                                str(ty.id == TypeId::Null ? "int" : typeName(ty.id)), maxLen, octets,
                                 numeric ? num(precision, TypeId::TinyInt) : nul(),
                                 numeric ? num(approximate ? 2 : 10, TypeId::SmallInt) : nul(),
                                 numeric && !approximate ? num(scale) : nul(),

@@ -42,7 +42,8 @@ const SystemView* findSystemView(std::string_view schema, std::string_view name)
 std::string systemViewTable(const SystemView& v, bool tempdb);
 
 // The rows of a view for the catalog's current state (tempdb: the session's temporary tables).
-// viewColumns: the columns of each view (by object id), as the engine binds them.
+// viewColumns: the columns of each view (by object id), as the engine binds them, and of each
+// table with computed columns (their types those of the expressions).
 std::vector<std::vector<Value>> systemViewRows(
     const SystemView& v, const Catalog& catalog, const std::string& databaseName, bool tempdb,
     const std::map<std::int64_t, std::vector<SystemViewColumn>>& viewColumns);

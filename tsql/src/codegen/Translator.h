@@ -90,6 +90,8 @@ struct TranslatedDml {
 
 class Translator {
   public:
+    // A column of a table as a source column: a computed one has the type of its expression.
+    SourceColumn tableColumn(const TableDef& table, const ColumnDef& c);
     Translator(SessionImpl& session, std::vector<ParamRef>& params) : session_(session), params_(params) {}
 
     TranslatedQuery select(const SelectStmt& s, const Scope* outer = nullptr);
@@ -153,7 +155,6 @@ class Translator {
     std::string fromClause(const std::vector<TableRefPtr>& from, Scope& scope);
     std::string tableRef(const TableRef& t, Scope& scope);
     std::string namedSource(const TableRef& t, Scope& scope);
-    SourceColumn tableColumn(const TableDef& table, const ColumnDef& c);
     std::string helpCollations(const TableRef& t, Scope& scope);
     static bool isBuiltinRowSource(const TableRef& t);
     std::string builtinRowSource(const TableRef& t, const Scope& argScope, Scope& scope);

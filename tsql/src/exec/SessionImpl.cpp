@@ -371,6 +371,26 @@ void SessionImpl::ensureSystemView(const std::string& key, bool tempdb) {
                 // A view that no longer binds shows no columns.
             }
         }
+        // a computed column shows the type of its expression
+        for (const TableDef* t : catalog_.tables(tempdb)) {
+            if (std::none_of(t->columns.begin(), t->columns.end(), [](const ColumnDef& c) { return c.isComputed(); })) {
+                continue;
+            }
+            std::vector<ParamRef> params;
+            Translator tr(*this, params);
+            auto& cols = viewColumns[t->objectId];
+            for (const auto& c : t->columns) {
+                TypeInfo type = c.type;
+                if (c.isComputed()) {
+                    try {
+                        type = tr.tableColumn(*t, c).type;
+                    } catch (const std::exception&) {
+                        // an expression that no longer binds keeps no type
+                    }
+                }
+                cols.push_back({c.name, type, c.collation});
+            }
+        }
     }
     for (const auto& row : systemViewRows(*view, catalog_, databaseName_, tempdb, viewColumns)) {
         ins.reset();
