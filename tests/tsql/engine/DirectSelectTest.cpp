@@ -65,6 +65,8 @@ const char* const kItems[] = {
     "1, 'text', N'žár', 2.50, 0x0A",
     "@i + 1, @n * 2, @d + @n, @v + 'cd'",
     "@i AS [Výsledek], @nullNum AS Nic",
+    "@nv AS Text, @i AS Cislo FOR JSON PATH",
+    "@nv FOR JSON PATH, WITHOUT_ARRAY_WRAPPER",
 };
 
 class DirectSelectTest : public ::testing::TestWithParam<const char*> {
@@ -75,10 +77,12 @@ class DirectSelectTest : public ::testing::TestWithParam<const char*> {
 TEST_P(DirectSelectTest, SelectWithoutFromGivesWhatSqliteGives) {
     Session s(db_.path());
     const std::string select = std::string("SELECT ") + GetParam();
+    // the one-row table goes before a FOR clause
+    std::string overTable = select;
+    overTable.insert(std::min(overTable.find(" FOR "), overTable.size()), " FROM (SELECT 1 AS x) d");
     for (const char* options : {"", "SET NOCOUNT ON "}) {
         const std::string direct = kDeclarations + std::string(options) + select + " SELECT @@ROWCOUNT";
-        const std::string throughSqlite =
-            kDeclarations + std::string(options) + select + " FROM (SELECT 1 AS x) d SELECT @@ROWCOUNT";
+        const std::string throughSqlite = kDeclarations + std::string(options) + overTable + " SELECT @@ROWCOUNT";
         std::string expected = described(s.execute(throughSqlite));
         EXPECT_EQ(described(s.execute(direct)), expected) << options << select;
         // once more: the second run takes the plan already made

@@ -1481,7 +1481,7 @@ void Interpreter::select(const Statement& st) {
 bool Interpreter::directRow(const Statement& st, const CompiledPlan& p, std::vector<std::vector<Value>>& rows) {
     const SelectStmt& q = *st.select;
     if (!q.from.empty() || q.where || !q.groupBy.empty() || q.having || !q.unions.empty() ||
-        !q.orderBy.empty() || q.top || q.distinct || !q.into.empty() || !q.with.empty() || q.offset ||
+        !q.orderBy.empty() || q.top || q.distinct || !q.into.empty() || !q.with.empty() || q.offset || q.forJson ||
         p.liveAssignments || !p.assignTargets.empty() || p.packedColumns || q.items.size() != p.columns.size()) {
         return false;
     }
