@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "TsqldServer.h"
+#include "ServerTestKit.h"
 #include "tsql/tsql.h"
 
 namespace {
