@@ -1241,6 +1241,10 @@ Sql Translator::stringAgg(const Expr& e, const Scope& scope) {
     if (e.distinct) {
         raiseError(102, "Incorrect syntax near 'DISTINCT'.", 15);
     }
+    const ExprKind separatorKind = e.args[1]->kind;
+    if (separatorKind != ExprKind::Literal && separatorKind != ExprKind::Variable) {
+        raiseError(8733, "The delimiter parameter for STRING_AGG must be a string literal or variable.");
+    }
     Sql value = expr(*e.args[0], scope);
     Sql separator = expr(*e.args[1], scope);
     if (value.isAggregate || separator.isAggregate) {
