@@ -20,6 +20,15 @@ namespace tsql {
 
 namespace {
 
+// A subquery that stands for a value gives one column (116).
+void requireOneColumn(const TranslatedQuery& q) {
+    if (q.columns.size() != 1) {
+        raiseError(116,
+                   "Only one expression can be specified in the select list when the subquery is not "
+                   "introduced with EXISTS.");
+    }
+}
+
 constexpr int kMaxDepth = 160;
 
 std::string upperAscii(std::string_view s) {
@@ -881,11 +890,7 @@ Sql Translator::inQuery(const Expr& e, const Scope& scope) {
     } else {
         q = select(*e.query, &scope);
     }
-    if (q.columns.size() != 1) {
-        raiseError(116,
-                   "Only one expression can be specified in the select list when the subquery is not "
-                   "introduced with EXISTS.");
-    }
+    requireOneColumn(q);
     TypeInfo colType = q.columns[0].type;
     if (isStringType(a.type.id) && isStringType(colType.id)) {
         a.collation.id = comparisonCollation(a.collation, q.referenceCollation(0), "equal to");
@@ -984,11 +989,7 @@ Sql Translator::subquery(const Expr& e, const Scope& scope, bool exists) {
         subqueryHeight_ = std::max(subqueryHeight_, height);
         return r;
     }
-    if (q.columns.size() != 1) {
-        raiseError(116,
-                   "Only one expression can be specified in the select list when the subquery is not "
-                   "introduced with EXISTS.");
-    }
+    requireOneColumn(q);
     r.type = q.columns[0].type;
     r.collation = q.referenceCollation(0);
     if (q.singleRow) {
@@ -1036,11 +1037,7 @@ Sql Translator::detachedSubquery(const Expr& e, const Scope& scope, bool exists)
             r.type = {TypeId::Bit};
             sql = "SELECT EXISTS (" + q.sql + ")";
         } else {
-            if (q.columns.size() != 1) {
-                raiseError(116,
-                           "Only one expression can be specified in the select list when the subquery is not "
-                           "introduced with EXISTS.");
-            }
+            requireOneColumn(q);
             r.type = q.columns[0].type;
             r.collation = q.referenceCollation(0);
             sql = "SELECT " + (q.singleRow ? "(" + q.sql + ")" : oneRow(q));

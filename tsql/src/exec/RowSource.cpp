@@ -254,7 +254,7 @@ void filterSplit(RowsCursor& c) {
     }
 }
 
-// OPENJSON's WITH clause, from the spec.
+// One column of OPENJSON's WITH clause: its type, its path and whether it is read AS JSON.
 struct JsonColumnSpec {
     TypeInfo type;
     JsonPath path;

@@ -568,10 +568,7 @@ StatementPtr Parser::parseInsert() {
     expectKeyword("INSERT");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Insert;
-    if (acceptKeyword("TOP")) {
-        expectSymbol("(");
-        s->top = parseTopCount();
-    }
+    s->top = parseOptionalTop();
     acceptKeyword("INTO");
     s->target = parseQualifiedName();
     if (isKeyword("WITH") && isSymbol("(", 1)) {
@@ -613,6 +610,15 @@ StatementPtr Parser::parseInsert() {
 
 // top_count := expr ")"   (after "TOP (")
 // The count keeps its literals in the text: a plan made for TOP (5) must not serve TOP (500).
+// [TOP (n)] of INSERT, UPDATE, DELETE and MERGE: the count, or null.
+ExprPtr Parser::parseOptionalTop() {
+    if (!acceptKeyword("TOP")) {
+        return nullptr;
+    }
+    expectSymbol("(");
+    return parseTopCount();
+}
+
 ExprPtr Parser::parseTopCount() {
     std::size_t mark = literalMark();
     ExprPtr count = parseExpr();
@@ -626,10 +632,7 @@ StatementPtr Parser::parseUpdate() {
     expectKeyword("UPDATE");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Update;
-    if (acceptKeyword("TOP")) {
-        expectSymbol("(");
-        s->top = parseTopCount();
-    }
+    s->top = parseOptionalTop();
     s->target = parseQualifiedName();
     skipTableHints();
     expectKeyword("SET");
@@ -644,10 +647,7 @@ StatementPtr Parser::parseDelete() {
     expectKeyword("DELETE");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Delete;
-    if (acceptKeyword("TOP")) {
-        expectSymbol("(");
-        s->top = parseTopCount();
-    }
+    s->top = parseOptionalTop();
     acceptKeyword("FROM");
     s->target = parseQualifiedName();
     skipTableHints();
@@ -743,10 +743,7 @@ StatementPtr Parser::parseMerge() {
     expectKeyword("MERGE");
     auto s = std::make_unique<Statement>();
     s->kind = StatementKind::Merge;
-    if (acceptKeyword("TOP")) {
-        expectSymbol("(");
-        s->top = parseTopCount();
-    }
+    s->top = parseOptionalTop();
     acceptKeyword("INTO");
     s->target = parseQualifiedName();
     skipTableHints();

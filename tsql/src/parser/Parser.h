@@ -124,6 +124,7 @@ class Parser {
     ExprPtr parseExpr();
     ExprPtr parseExprOrDefault();
     ExprPtr parseTopCount();
+    ExprPtr parseOptionalTop();
     ExprPtr parseCondition();
     ExprPtr parseParenthesizedCondition();
     static bool isCondition(const Expr& e);
